@@ -1,0 +1,17 @@
+#include "core/CreationLock.h"
+#include "core/TavrelT510.h"
+
+namespace tavrel {
+
+std::recursive_mutex& CreationMutex()
+{
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+TavrelT510* CreatePluginInstance(const iplug::InstanceInfo& info)
+{
+  return CreateUnderCreationLock([&info] { return std::make_unique<TavrelT510>(info).release(); });
+}
+
+} // namespace tavrel

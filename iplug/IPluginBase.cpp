@@ -1,0 +1,134 @@
+#include "iplug/IPluginBase.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace iplug {
+
+IPluginBase::IPluginBase(const Config& config)
+  : mConfig(config)
+  , mPresets(size_t(config.nPresets > 0 ? config.nPresets : 0))
+{
+  mParams.reserve(size_t(config.nParams));
+  for (int i = 0; i < config.nParams; ++i)
+    mParams.push_back(std::make_unique<IParam>());
+}
+
+std::string IPluginBase::GetPluginVersionText() const
+{
+  char buf[32];
+  const int v = mConfig.vendorVersion;
+  std::snprintf(buf, sizeof buf, "%d.%d.%d", VersionMajor(v), VersionMinor(v), VersionPatch(v));
+  return buf;
+}
+
+void IPluginBase::DefaultParamValues()
+{
+  for (auto& param : mParams)
+    param->SetToDefault();
+}
+
+void IPluginBase::OnParamReset(ChangeSource source)
+{
+  for (int i = 0; i < NParams(); ++i)
+  {
+    HandleParameterChange(i, source, -1);
+    HandleUiParameterChange(i, source);
+  }
+}
+
+void IPluginBase::HandleParameterChange(int, ChangeSource, int) {}
+
+void IPluginBase::HandleUiParameterChange(int, ChangeSource) {}
+
+bool IPluginBase::WriteStateChunk(ByteChunk& chunk)
+{
+  for (auto& param : mParams)
+  {
+    const double value = param->Value();
+    chunk.Put(&value);
+  }
+  return true;
+}
+
+int IPluginBase::ReadStateChunk(const ByteChunk& chunk, int startPos)
+{
+  return ReadParameterBlock(chunk, startPos);
+}
+
+int IPluginBase::ReadParameterBlock(const ByteChunk& chunk, int startPos)
+{
+  int pos = startPos;
+  if (pos >= 0)
+  {
+    for (auto& param : mParams)
+    {
+      double value = 0.0;
+      pos = chunk.Get(&value, pos);
+      if (pos < 0)
+        value = 0.0;
+      // A raw double that is not a number would poison every reader of the
+      // parameter; the parameter keeps its value instead.
+      if (std::isfinite(value))
+        param->Set(value);
+      if (pos < 0)
+        break;
+    }
+  }
+  OnParamReset(kPresetRecall);
+  return pos;
+}
+
+PresetSlot* IPluginBase::GetPreset(int idx)
+{
+  return idx >= 0 && idx < NPresets() ? &mPresets[size_t(idx)] : nullptr;
+}
+
+const PresetSlot* IPluginBase::GetPreset(int idx) const
+{
+  return idx >= 0 && idx < NPresets() ? &mPresets[size_t(idx)] : nullptr;
+}
+
+bool IPluginBase::MakeDefaultPreset(const char* name)
+{
+  for (auto& slot : mPresets)
+  {
+    if (!slot.initialized)
+    {
+      slot.initialized = true;
+      slot.SetName(name);
+      slot.chunk.Clear();
+      WriteStateChunk(slot.chunk);
+      return true;
+    }
+  }
+  return false;
+}
+
+void IPluginBase::StoreCurrentPreset(const char* name)
+{
+  PresetSlot* slot = GetPreset(mCurrentPresetIdx);
+  if (!slot)
+    return;
+  if (name && *name)
+    slot->SetName(name);
+  slot->initialized = true;
+  slot->chunk.Clear();
+  WriteStateChunk(slot->chunk);
+}
+
+void IPluginBase::FillEmptyPresetSlots()
+{
+  for (auto& slot : mPresets)
+  {
+    if (!slot.initialized)
+    {
+      slot.initialized = true;
+      slot.SetName("Empty");
+      slot.chunk.Clear();
+      WriteStateChunk(slot.chunk);
+    }
+  }
+}
+
+} // namespace iplug

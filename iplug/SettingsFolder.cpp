@@ -1,0 +1,49 @@
+#include "iplug/SettingsFolder.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace iplug {
+
+namespace {
+
+std::string UserDataFolder()
+{
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/')
+    return xdg;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.local/share";
+}
+
+void MakeParents(const std::string& path, mode_t mode)
+{
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) == 0)
+    return;
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0)
+    MakeParents(path.substr(0, slash), mode);
+  mkdir(path.c_str(), mode);
+}
+
+} // namespace
+
+std::string GetSettingsFolder(const char* pluginName)
+{
+  return UserDataFolder() + "/" + pluginName;
+}
+
+void CreateFolderIfMissing(const std::string& path)
+{
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0)
+    return;
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0)
+    MakeParents(path.substr(0, slash), 0700);
+  mkdir(path.c_str(), 0777);
+}
+
+} // namespace iplug
