@@ -42,6 +42,14 @@ public:
   int ReadPreferences();
   void WritePreferences(int dark);
 
+  // User presets: program files in the settings folder.
+  void ScanUserPresets();
+  void SaveUserPreset(const std::string& name);
+  void LoadUserPreset(const std::string& name);
+
+  // The editor-init function: decodes the embedded page into the web view.
+  void LoadEmbeddedPage();
+
   int connectedInputs = 0;
   int cachedBlockSize = 0;
   iplug::RelaxedAtomic<int> cachedSampleRate{0};
@@ -61,6 +69,15 @@ public:
   AnalogStage postStage[2];
   AutoGainVU inputAnalyser;
   AutoGainVU outputAnalyser;
+
+private:
+  // Steps of the audio path that change parameters themselves.
+  void TransportStep();
+  void AutoGainStep();
+  void AutoGainReductionStep();
+  // Stores a plain value clamped to the range, then sets it from the plugin
+  // in its normalised form, so the host is told and the handler runs.
+  void WriteParameterFromDsp(int paramIdx, double plain);
 };
 
 // Creates one instance under the module-wide creation lock.

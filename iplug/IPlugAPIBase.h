@@ -1,6 +1,8 @@
 #pragma once
 #include "iplug/IPluginBase.h"
 
+#include <string>
+
 namespace iplug {
 
 // The plug-in's side of the framework beyond the stores: parameter changes
@@ -34,6 +36,10 @@ public:
   // Presets.
   bool RecallPreset(int idx);
   bool RecallPreset(const char* name);
+
+  // Program files (.fxp) holding the current state.
+  bool WriteProgramFile(const std::string& path);
+  bool ReadProgramFile(const std::string& path);
 };
 
 } // namespace iplug
