@@ -109,25 +109,11 @@ export function embeddedSource(page) {
     + "}  // namespace tavrel\n";
 }
 
-// Writes only when the content changed, so an unchanged page does not make the
-// C++ side recompile.
-function writeIfChanged(path, text) {
-  let current = null;
-  try {
-    current = readFileSync(path, "utf8");
-  } catch {
-    // no earlier output
-  }
-  if (current !== text) {
-    writeFileSync(path, text);
-  }
-}
-
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const { out } = parseArgs(process.argv.slice(2));
   const page = buildPage();
   mkdirSync(out, { recursive: true });
-  writeIfChanged(join(out, "page.html"), page);
-  writeIfChanged(join(out, "EmbeddedPage.cpp"), embeddedSource(page));
+  writeFileSync(join(out, "page.html"), page);
+  writeFileSync(join(out, "EmbeddedPage.cpp"), embeddedSource(page));
   console.log("page.html: " + page.length + " bytes");
 }
