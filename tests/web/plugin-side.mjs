@@ -63,6 +63,7 @@ export const PARAMS = [
 ];
 
 export const toNormalized = (index, plain) => (plain - PARAMS[index].min) / (PARAMS[index].max - PARAMS[index].min);
+export const toPlain = (index, normalised) => PARAMS[index].min + normalised * (PARAMS[index].max - PARAMS[index].min);
 export const DEFAULT_VALUES = PARAMS.map((p, index) => toNormalized(index, p.default));
 
 export const DEFAULT_INFO = {
@@ -135,7 +136,7 @@ export class PluginSide {
     const page = await context.newPage();
     if (bridge) {
       await page.addInitScript({
-        content: "window.__posted = []; function IPlugSendMsg(m) { window.__posted.push(JSON.stringify(m)); }",
+        content: "window.__posted = []; window.IPlugSendMsg = function (m) { window.__posted.push(JSON.stringify(m)); };",
       });
     }
     await page.addInitScript({
