@@ -17,10 +17,6 @@ void TavrelT510::HandleEditorOpen() {}
 void TavrelT510::HandleIdle() {}
 bool TavrelT510::HandlePageMessage(int, int, int, const void*) { return true; }
 
-// --- compressor
-void CompressorChannel::Compress(double*, int) {}
-void CompressorChannel::SetRate(int rate) { sampleRate = rate; }
-
 // --- analog stage
 AnalogStage::AnalogStage() { tolerance = (std::rand() % 20 - 9) / 100.0; }
 void AnalogStage::InitEmphasisFilters() {}
