@@ -71,6 +71,11 @@ public:
   AutoGainVU outputAnalyser;
 
 private:
+  // Parameter-change actions, by index; some continue with another index.
+  void ApplyParameterAction(int paramIdx);
+  void LinkOutputTrim();
+  void MakeupGainStep(int paramIdx);
+
   // Steps of the audio path that change parameters themselves.
   void TransportStep();
   void AutoGainStep();
@@ -78,6 +83,10 @@ private:
   // Stores a plain value clamped to the range, then sets it from the plugin
   // in its normalised form, so the host is told and the handler runs.
   void WriteParameterFromDsp(int paramIdx, double plain);
+
+  // The dry signal of the oversampled section; at factor none the section
+  // works in place, so the dry copy needs a buffer of its own.
+  std::vector<double> dryBuffers[2];
 };
 
 // Creates one instance under the module-wide creation lock.

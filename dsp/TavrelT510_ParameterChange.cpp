@@ -1,0 +1,117 @@
+#include "core/TavrelT510.h"
+#include "dsp/Levels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrel {
+
+void TavrelT510::HandleParameterChange(int paramIdx, iplug::ChangeSource, int)
+{
+  ApplyParameterAction(paramIdx);
+  MakeupGainStep(paramIdx);
+}
+
+void TavrelT510::ApplyParameterAction(int paramIdx)
+{
+  auto value = [this](int idx) { return GetParam(idx)->Value(); };
+
+  switch (paramIdx)
+  {
+    case kParamThreshold:
+      for (auto& channel : compressorChannels)
+      {
+        channel.thresholdDb = value(kParamThreshold);
+        channel.thresholdLinear = DbToAmp(value(kParamThreshold));
+      }
+      ApplyParameterAction(kParamRatio);
+      break;
+    case kParamRatio:
+      for (auto& channel : compressorChannels)
+        channel.ratio = std::trunc(value(kParamRatio));
+      grHold = 1.0;
+      break;
+    case kParamOutGain:
+      for (auto& stage : postStage)
+        stage.gain = DbToAmp(value(kParamOutGain));
+      break;
+    case kParamAnalog:
+      for (auto* stages : {preStage, postStage})
+        for (int c = 0; c < 2; ++c)
+          stages[c].analogOff = value(kParamAnalog) < 0.5;
+      grHold = 1.0;
+      break;
+    case kParamHiss:
+      for (auto* stages : {preStage, postStage})
+        for (int c = 0; c < 2; ++c)
+          stages[c].hissOn = value(kParamHiss) >= 0.5;
+      break;
+    case kParamTargetGR:
+      grHold = 1.0;
+      break;
+    case kParamAutoGR:
+      grHold = 1.0;
+      paramsChangedByDsp = true;
+      break;
+    case kParamInputTrim:
+      if (GetParam(kParamLinkIO)->Bool())
+        LinkOutputTrim();
+      grHold = 1.0;
+      break;
+    case kParamAutoGain:
+      inputAnalyser.Restart();
+      paramsChangedByDsp = true;
+      break;
+    case kParamAutoGainTarget:
+      inputAnalyser.targetLevel = value(kParamAutoGainTarget);
+      inputAnalyser.Restart();
+      if (GetParam(kParamAutoGR)->Bool() && GetParam(kParamAutoGain)->Bool())
+        ApplyParameterAction(kParamAutoGR);
+      break;
+    case kParamBypass:
+      bypassOn = value(kParamBypass) >= 0.5;
+      break;
+    case kParamOversampling:
+      forceReset = true;
+      grHold = 1.0;
+      break;
+    default:
+      break;
+  }
+}
+
+void TavrelT510::WriteParameterFromDsp(int paramIdx, double plain)
+{
+  iplug::IParam* param = GetParam(paramIdx);
+  param->Set(plain);
+  SetParameterFromPlugin(paramIdx, param->GetNormalized());
+}
+
+// With "link I/O" on, the output trim mirrors the input trim.
+void TavrelT510::LinkOutputTrim()
+{
+  WriteParameterFromDsp(kParamOutputTrim, -GetParam(kParamInputTrim)->Value());
+  paramsChangedByDsp = true;
+}
+
+// Automatic make-up: an estimate of the gain reduction at the threshold,
+// less the magnitude of the output trim.
+void TavrelT510::MakeupGainStep(int paramIdx)
+{
+  if (!GetParam(kParamMakeupGain)->Bool())
+    return;
+  if (paramIdx != kParamThreshold && paramIdx != kParamRatio && paramIdx != kParamOutputTrim &&
+      paramIdx != kParamMakeupGain)
+    return;
+
+  const double t = GetParam(kParamThreshold)->Value();
+  const double r = GetParam(kParamRatio)->Value();
+  const double d = ((0.0 - t) / r + t) * 0.707;
+  const double m = std::fabs(std::max(-20.0, d)) - std::fabs(GetParam(kParamOutputTrim)->Value());
+  iplug::IParam* outGain = GetParam(kParamOutGain);
+  outGain->Set(m);
+  paramsChangedByDsp = true;
+  SetParameterFromPlugin(kParamOutGain, outGain->GetNormalized());
+}
+
+} // namespace tavrel

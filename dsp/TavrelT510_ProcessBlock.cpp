@@ -1,0 +1,102 @@
+#include "core/TavrelT510.h"
+#include "dsp/Levels.h"
+#include "dsp/OversampledSection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tavrel {
+
+namespace {
+
+void ApplyGain(double** buffers, int nChans, int nFrames, double gain)
+{
+  for (int c = 0; c < nChans; ++c)
+    for (int i = 0; i < nFrames; ++i)
+      buffers[c][i] *= gain;
+}
+
+// One NaN or infinity from the host would stay in the envelopes and filter
+// states for the rest of the session; it is silenced before the chain.
+void ZeroNonFinite(double** buffers, int nChans, int nFrames)
+{
+  for (int c = 0; c < nChans; ++c)
+    for (int i = 0; i < nFrames; ++i)
+      if (!std::isfinite(buffers[c][i]))
+        buffers[c][i] = 0.0;
+}
+
+void CopyChannels(double** from, double** to, int nChans, int nFrames)
+{
+  for (int c = 0; c < nChans; ++c)
+    if (from[c] != to[c])
+      std::memmove(to[c], from[c], sizeof(double) * size_t(nFrames));
+}
+
+} // namespace
+
+void TavrelT510::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+  const int n = std::min(NInChansConnected(), 2);
+  if (n <= 0)
+    return;
+  if (cachedSampleRate < 1)
+    return;
+  connectedInputs = n;
+
+  if (GetBlockSize() != cachedBlockSize || GetSampleRate() != double(cachedSampleRate) || forceReset)
+    HandleReset();
+
+  TransportStep();
+
+  // A mono input feeding two outputs gives both outputs the one channel.
+  const int nOutputs = NOutChansConnected() >= 2 && n == 1 ? 2 : n;
+
+  if (bypassOn)
+  {
+    CopyChannels(inputs, outputs, n, nFrames);
+    if (nOutputs > n)
+      CopyChannels(outputs, outputs + 1, 1, nFrames);
+    return;
+  }
+
+  ZeroNonFinite(inputs, connectedInputs, nFrames);
+
+  ApplyGain(inputs, connectedInputs, nFrames, DbToAmp(GetParam(kParamInputTrim)->Value()));
+
+  inputAnalyser.numChannels = connectedInputs;
+  inputAnalyser.LearnAndApply(inputs, nFrames);
+
+  AutoGainStep();
+
+  for (int c = 0; c < connectedInputs; ++c)
+    preStage[c].ProcessSamples(inputs[c], nFrames);
+
+  const ProcessOversampledBlock section{n, compressorChannels, GetParam(kParamCompIn)->Bool(),
+                                        GetParam(kParamDryWet)->GetNormalized(), dryBuffers};
+  oversampler.ProcessBlock(inputs, inputs, nFrames, connectedInputs, connectedInputs, section);
+
+  for (int c = 0; c < connectedInputs; ++c)
+    postStage[c].ProcessSamples(inputs[c], nFrames);
+
+  double gain = 1.0;
+  for (int c = 0; c < connectedInputs; ++c)
+    gain = std::min(gain, compressorChannels[c].blockMinGain);
+  blockGain = gain;
+  grHold = std::min(gain, double(grHold));
+
+  AutoGainReductionStep();
+
+  ApplyGain(inputs, connectedInputs, nFrames, DbToAmp(GetParam(kParamOutputTrim)->Value()));
+
+  outputAnalyser.numChannels = connectedInputs;
+  outputAnalyser.LearnAndApply(inputs, nFrames);
+
+  if (connectedInputs <= 1)
+    CopyChannels(inputs, inputs + 1, 1, nFrames);
+
+  CopyChannels(inputs, outputs, nOutputs, nFrames);
+}
+
+} // namespace tavrel
