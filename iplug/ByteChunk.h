@@ -23,8 +23,9 @@ public:
   {
     if (n > 0)
     {
-      const auto* p = static_cast<const uint8_t*>(src);
-      mBytes.insert(mBytes.end(), p, p + n);
+      const size_t end = mBytes.size();
+      mBytes.resize(end + size_t(n));
+      std::memcpy(mBytes.data() + end, src, size_t(n));
     }
     return Size();
   }

@@ -1,0 +1,259 @@
+#include "PluginFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tavrel::test {
+namespace {
+
+const std::string kDefaultDocument =
+  R"({"params":[{"name":"threshold","value":0.0},{"name":"ratio","value":1.0},{"name":"out gain","value":0.0},)"
+  R"({"name":"comp. in","value":1.0},{"name":"analog","value":1.0},{"name":"hiss","value":1.0},)"
+  R"({"name":"target GR","value":-5.0},{"name":"auto GR","value":0.0},{"name":"input trim","value":0.0},)"
+  R"({"name":"output trim","value":0.0},{"name":"link I/O","value":0.0},{"name":"makeup gain","value":0.0},)"
+  R"({"name":"auto gain","value":0.0},{"name":"auto gain target","value":0.0},{"name":"Bypass","value":0.0},)"
+  R"({"name":"oversampling","value":0.0},{"name":"Dry/Wet","value":100.0}],"version":"1.0.0"})";
+
+// Counts the handler runs a read makes.
+class CountingPlugin : public TavrelT510
+{
+public:
+  CountingPlugin() : TavrelT510(iplug::InstanceInfo{}) {}
+  void HandleParameterChange(int idx, iplug::ChangeSource source, int offset) override
+  {
+    ++changes;
+    lastSource = source;
+    TavrelT510::HandleParameterChange(idx, source, offset);
+  }
+  int changes = 0;
+  iplug::ChangeSource lastSource = iplug::kReset;
+};
+
+iplug::ByteChunk BlockWithText(const std::string& text, int32_t length)
+{
+  iplug::ByteChunk chunk;
+  chunk.Put(&length);
+  chunk.PutBytes(text.data(), int(text.size()));
+  return chunk;
+}
+
+iplug::ByteChunk Block(const std::string& text) { return BlockWithText(text, int32_t(text.size())); }
+
+std::vector<double> Values(const TavrelT510& plugin)
+{
+  std::vector<double> values;
+  for (int i = 0; i < kParamCount; ++i)
+    values.push_back(plugin.GetParam(i)->Value());
+  return values;
+}
+
+TEST(StateChunk, DefaultBlockByteForByte)
+{
+  auto plugin = MakePlugin();
+  iplug::ByteChunk chunk;
+  EXPECT_TRUE(plugin->WriteStateChunk(chunk));
+  ASSERT_EQ(chunk.Size(), 591);
+  ASSERT_EQ(kDefaultDocument.size(), 587u);
+  const uint8_t lengthBytes[] = {0x4B, 0x02, 0x00, 0x00};
+  EXPECT_EQ(std::memcmp(chunk.GetData(), lengthBytes, 4), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.GetData()) + 4, 587), kDefaultDocument);
+
+  CountingPlugin reader;
+  EXPECT_EQ(reader.ReadStateChunk(chunk, 0), 591);
+  EXPECT_EQ(Values(reader), Values(*plugin));
+  EXPECT_EQ(reader.changes, kParamCount);
+  EXPECT_EQ(reader.lastSource, iplug::kPresetRecall);
+}
+
+TEST(StateChunk, RoundTripIsBitExactAfterAHeader)
+{
+  auto writer = MakePlugin();
+  writer->GetParam(kParamInputTrim)->Set(-0.0);
+  writer->GetParam(kParamRatio)->Set(0.1 + 0.2 + 2.0);
+  writer->GetParam(kParamOutputTrim)->Set(-12.345678901234567);
+  writer->GetParam(kParamDryWet)->Set(1e-5);
+  writer->GetParam(kParamHiss)->Set(0.0);
+
+  iplug::ByteChunk chunk;
+  const uint64_t header = 0x1122334455667788;
+  chunk.Put(&header);
+  writer->WriteStateChunk(chunk);
+  const int blockEnd = chunk.Size();
+  chunk.Put(&header); // bytes after the block are not looked at
+
+  auto reader = MakePlugin();
+  EXPECT_EQ(reader->ReadStateChunk(chunk, 8), blockEnd);
+  for (int i = 0; i < kParamCount; ++i)
+  {
+    const double a = writer->GetParam(i)->Value(), b = reader->GetParam(i)->Value();
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << writer->GetParam(i)->GetName();
+  }
+  EXPECT_TRUE(std::signbit(reader->GetParam(kParamInputTrim)->Value()));
+}
+
+struct DocumentCase
+{
+  const char* label;
+  std::string document;
+  // Expected values of threshold, "comp. in" and ratio after the read
+  // (threshold -10, "comp. in" off and ratio 1 before it).
+  double threshold, compIn, ratio;
+};
+
+// Documents the JSON path reads; the reader never falls back for these.
+TEST(StateChunk, ReadingRulesOfTheJsonPath)
+{
+  const DocumentCase cases[] = {
+    {"only some parameters", R"({"params":[{"name":"ratio","value":4}]})", -10, 0, 4},
+    {"null document", "null", -10, 0, 1},
+    {"no params", R"({"version":"9"})", -10, 0, 1},
+    {"empty object params", R"({"params":{}})", -10, 0, 1},
+    {"empty array params", R"({"params":[]})", -10, 0, 1},
+    {"name case matters", R"({"params":[{"name":"Threshold","value":-3}]})", -10, 0, 1},
+    {"trailing blank in a name", R"({"params":[{"name":"ratio ","value":3}]})", -10, 0, 1},
+    {"unknown name skips its value", R"({"params":[{"name":"x","value":"not a number"}]})", -10, 0, 1},
+    {"switch 0.5 rounds up", R"({"params":[{"name":"comp. in","value":0.5}]})", -10, 1, 1},
+    {"switch -0.5 clamps to 0", R"({"params":[{"name":"comp. in","value":-0.5}]})", -10, 0, 1},
+    {"threshold clamped high", R"({"params":[{"name":"threshold","value":12}]})", 0, 0, 1},
+    {"threshold clamped low", R"({"params":[{"name":"threshold","value":-75}]})", -60, 0, 1},
+    {"no snapping of gains", R"({"params":[{"name":"threshold","value":-12.34}]})", -12.34, 0, 1},
+    {"later entry wins", R"({"params":[{"name":"ratio","value":2},{"name":"ratio","value":3}]})", -10, 0, 3},
+    {"blanks around the value", " \t\r\n{\"params\":[]}\n ", -10, 0, 1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CountingPlugin plugin;
+    plugin.GetParam(kParamThreshold)->Set(-10);
+    plugin.GetParam(kParamCompIn)->Set(0);
+    const auto chunk = Block(c.document);
+    EXPECT_EQ(plugin.ReadStateChunk(chunk, 0), chunk.Size());
+    EXPECT_EQ(plugin.GetParam(kParamThreshold)->Value(), c.threshold);
+    EXPECT_EQ(plugin.GetParam(kParamCompIn)->Value(), c.compIn);
+    EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), c.ratio);
+    EXPECT_EQ(plugin.changes, kParamCount);
+  }
+}
+
+// A document the JSON path cannot read keeps what it stored so far, then the
+// raw reader takes the same bytes as doubles: the first value it reads is the
+// length word and the first four text bytes.
+TEST(StateChunk, DamagedDocumentsFallBackToTheRawReader)
+{
+  const char* documents[] = {
+    R"({"params":[{"name":"ratio","value":4},{"name":"hiss","value":true}]})",
+    R"({"params":[{"name":"ratio","value":4},{"name":"hiss","value":"5"}]})",
+    R"({"params":[{"name":"ratio","value":4},{"name":"hiss"}]})",
+    R"({"params":[{"name":"ratio","value":4},{"name":7,"value":1}]})",
+    R"({"params":[{"name":"ratio","value":4},null]})",
+    R"({"params":[{"name":"ratio","value":4},5]})",
+    R"({"params":{"a":{"name":"ratio","value":4}}})",
+    R"({"params":"ratio"})",
+    R"([1,2])",
+    R"({"params":[]} // comment)",
+    "",
+  };
+  for (const char* document : documents)
+  {
+    SCOPED_TRACE(document);
+    CountingPlugin plugin;
+    const auto chunk = Block(document);
+    EXPECT_EQ(plugin.ReadStateChunk(chunk, 0), chunk.Size());
+    double firstRaw = 0.0;
+    chunk.Get(&firstRaw, 0);
+    const iplug::IParam& threshold = *plugin.GetParam(kParamThreshold);
+    if (std::isfinite(firstRaw))
+    {
+      EXPECT_EQ(threshold.Value(), threshold.Constrain(firstRaw));
+    }
+    EXPECT_EQ(plugin.lastSource, iplug::kPresetRecall);
+    EXPECT_EQ(plugin.changes, kParamCount);
+  }
+}
+
+TEST(StateChunk, ZeroByteCutsTheText)
+{
+  std::string whole = R"({"params":[{"name":"ratio","value":4}]})";
+  std::string cut = whole + std::string("\0garbage", 8);
+  CountingPlugin plugin;
+  auto chunk = Block(cut);
+  EXPECT_EQ(plugin.ReadStateChunk(chunk, 0), chunk.Size());
+  EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), 4.0);
+  EXPECT_EQ(plugin.changes, kParamCount);
+
+  std::string broken = std::string(R"({"params":[{"name":"ratio")") + '\0' + R"(,"value":4}]})";
+  CountingPlugin fallback;
+  fallback.ReadStateChunk(Block(broken), 0);
+  EXPECT_NE(fallback.GetParam(kParamRatio)->Value(), 4.0); // read from the text's bytes instead
+  EXPECT_EQ(fallback.changes, kParamCount);
+}
+
+TEST(StateChunk, ShortAndOversizedLengthWords)
+{
+  // Three bytes: no length word. The raw reader finds no value for the
+  // first parameter, sets it from 0.0 and leaves the rest.
+  CountingPlugin plugin;
+  plugin.GetParam(kParamThreshold)->Set(-10);
+  plugin.GetParam(kParamRatio)->Set(5);
+  iplug::ByteChunk three;
+  three.PutBytes("abc", 3);
+  EXPECT_EQ(plugin.ReadStateChunk(three, 0), -1);
+  EXPECT_EQ(plugin.GetParam(kParamThreshold)->Value(), 0.0);
+  EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), 5.0);
+  EXPECT_EQ(plugin.changes, kParamCount);
+
+  // A length word near the largest 32-bit value never reads past the end.
+  CountingPlugin huge;
+  const std::string text = R"({"params":[]})";
+  EXPECT_EQ(huge.ReadStateChunk(BlockWithText(text, 0x7FFFFFF0), 0), 0x7FFFFFF4);
+  iplug::ByteChunk afterHeader;
+  const uint64_t header = 0;
+  afterHeader.Put(&header);
+  const int32_t largest = 0x7FFFFFFF;
+  afterHeader.Put(&largest);
+  afterHeader.PutBytes(text.data(), int(text.size()));
+  EXPECT_EQ(huge.ReadStateChunk(afterHeader, 8), -1);
+  EXPECT_EQ(huge.ReadStateChunk(afterHeader, -4), -1);
+}
+
+TEST(StateChunk, RawParameterLayoutRestoresValueForValue)
+{
+  auto source = MakePlugin();
+  source->GetParam(kParamThreshold)->Set(0.0); // a zero first value frames an empty text
+  source->GetParam(kParamRatio)->Set(7.5);
+  source->GetParam(kParamAutoGainTarget)->Set(3);
+  source->GetParam(kParamDryWet)->Set(42.0);
+  iplug::ByteChunk raw;
+  for (int i = 0; i < kParamCount; ++i)
+  {
+    const double v = source->GetParam(i)->Value();
+    raw.Put(&v);
+  }
+  ASSERT_EQ(raw.Size(), 136);
+
+  CountingPlugin plugin;
+  EXPECT_EQ(plugin.ReadStateChunk(raw, 0), 4);
+  EXPECT_EQ(Values(plugin), Values(*source));
+  EXPECT_EQ(plugin.changes, kParamCount);
+}
+
+TEST(StateChunk, RawValuesThatAreNotFiniteAreNotStored)
+{
+  CountingPlugin plugin;
+  plugin.GetParam(kParamThreshold)->Set(-10);
+  iplug::ByteChunk raw;
+  const double values[2] = {NAN, INFINITY};
+  raw.Put(&values[0]);
+  raw.Put(&values[1]);
+  EXPECT_EQ(plugin.ReadParameterBlock(raw, 0), -1);
+  EXPECT_EQ(plugin.GetParam(kParamThreshold)->Value(), -10.0);
+  EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), 1.0);
+  EXPECT_EQ(plugin.GetParam(kParamOutGain)->Value(), 0.0);
+}
+
+} // namespace
+} // namespace tavrel::test
