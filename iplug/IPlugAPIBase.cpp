@@ -58,6 +58,8 @@ bool IPlugAPIBase::RecallPreset(int idx)
 
 bool IPlugAPIBase::RecallPreset(const char* name)
 {
+  if (!name || !*name)
+    return false;
   for (int i = 0; i < NPresets(); ++i)
     if (std::strcmp(GetPreset(i)->name, name) == 0)
       return RecallPreset(i);
