@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tavrel::test {
 namespace {
