@@ -11,7 +11,3 @@ void TavrelT510::HandleIdle() {}
 bool TavrelT510::HandlePageMessage(int, int, int, const void*) { return true; }
 
 } // namespace tavrel
-
-namespace iplug {
-OverSampler::OverSampler(EFactor factor, bool, int nIn, int nOut) : mFactor(factor), mNInChannels(nIn), mNOutChannels(nOut) {}
-} // namespace iplug

@@ -1,4 +1,9 @@
 #pragma once
+#include "iplug/HalfBandFilter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <vector>
 
 namespace iplug {
@@ -29,15 +34,77 @@ public:
 
   // At factor none: func(inputs, outputs, nFrames) once. Otherwise upsample,
   // then func F times on consecutive slices of nFrames oversampled samples,
-  // then downsample into outputs.
+  // then downsample into outputs. nFrames must not exceed the block size of
+  // the last Reset. Inputs are fully read before outputs are written, so the
+  // two may be the same buffers.
   template <typename Func>
   void ProcessBlock(double** inputs, double** outputs, int nFrames, int nInChans, int nOutChans, Func&& func);
 
 private:
+  static constexpr int kMaxStages = 3;
+  using Stages = std::array<HalfBandFilter, kMaxStages>;
+  static Stages MakeStages();
+
+  // Stage s of one input channel turns blockSize << s samples into
+  // blockSize << (s + 1) in outputs[s]; the last stage in use feeds the
+  // callback.
+  struct UpPath
+  {
+    Stages filters;
+    std::array<std::vector<double>, kMaxStages> outputs;
+  };
+  // Stage s of one output channel turns blockSize << (s + 1) samples in
+  // inputs[s] into blockSize << s; the callback writes the last stage in
+  // use, stage 0 writes the caller's buffer.
+  struct DownPath
+  {
+    Stages filters;
+    std::array<std::vector<double>, kMaxStages> inputs;
+  };
+
+  int StageCount() const { return int(mFactor); }
+  void Upsample(UpPath& path, const double* in, int nFrames);
+  void Downsample(DownPath& path, double* out, int nFrames);
+
   EFactor mFactor;
   int mNInChannels;
   int mNOutChannels;
   int mBlockSize = 0;
+  // Every stage is sized, in use or not, so that a factor change never
+  // allocates.
+  std::vector<UpPath> mUp;
+  std::vector<DownPath> mDown;
+  std::vector<double*> mInSlices;
+  std::vector<double*> mOutSlices;
 };
+
+template <typename Func>
+void OverSampler::ProcessBlock(double** inputs, double** outputs, int nFrames, int nInChans, int nOutChans, Func&& func)
+{
+  if (mFactor == kNone)
+  {
+    func(inputs, outputs, nFrames);
+    return;
+  }
+  nInChans = std::min(nInChans, mNInChannels);
+  nOutChans = std::min(nOutChans, mNOutChannels);
+  const int top = StageCount() - 1;
+
+  for (int c = 0; c < nInChans; ++c)
+    Upsample(mUp[c], inputs[c], nFrames);
+
+  for (int slice = 0; slice < GetRate(); ++slice)
+  {
+    const std::size_t offset = std::size_t(slice) * std::size_t(nFrames);
+    for (int c = 0; c < nInChans; ++c)
+      mInSlices[c] = mUp[c].outputs[top].data() + offset;
+    for (int c = 0; c < nOutChans; ++c)
+      mOutSlices[c] = mDown[c].inputs[top].data() + offset;
+    func(mInSlices.data(), mOutSlices.data(), nFrames);
+  }
+
+  for (int c = 0; c < nOutChans; ++c)
+    Downsample(mDown[c], outputs[c], nFrames);
+}
 
 } // namespace iplug
