@@ -1,0 +1,83 @@
+#include "dsp/AutoGain.h"
+#include "dsp/Levels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrel {
+
+namespace {
+
+constexpr double kVuScale = 1.566751070108135; // +3.9 dB
+constexpr double kMaxLearntGainDb = 30.0;
+
+// The coefficient weights the new value, as in the compressor's detector.
+double Follow(double state, double input, double rise, double fall)
+{
+  const double k = input > state ? rise : fall;
+  return input * k + (1.0 - k) * state;
+}
+
+} // namespace
+
+double AutoGainBase::GetLevelDb()
+{
+  return levelDb;
+}
+
+void AutoGainBase::LearnAndApply(double** buffers, int nFrames)
+{
+  Analyze(buffers, nFrames);
+  const double level = GetLevelDb();
+  levelDb = level;
+  if (level > loudestLevel && level >= levelFloor)
+  {
+    loudestLevel = level;
+    learntGain = DbToAmp(std::min(kMaxLearntGainDb, targetLevel - level));
+  }
+}
+
+void AutoGainBase::Restart()
+{
+  learntGain = 1.0;
+  loudestLevel = -100.0;
+  ClearDetector();
+}
+
+double AutoGainVU::Analyze(double** buffers, int nFrames)
+{
+  double peak = 0.0;
+  for (int i = 0; i < nFrames; ++i)
+  {
+    double largest = 0.0;
+    for (int c = 0; c < numChannels; ++c)
+      largest = std::max(largest, std::fabs(buffers[c][i]));
+    const double x = std::fabs(largest * kVuScale);
+    follower1 = Follow(follower1, x, follower1Rise, follower1Fall);
+    follower2 = Follow(follower2, std::fabs(follower1), follower2Rise, follower2Fall);
+    peak = std::max(peak, follower2);
+  }
+  const double level = AmpToDb(std::fabs(peak)) + vuOffset;
+  levelDb = level;
+  return level;
+}
+
+// The per-sample factor that decays to 0.001 (-60 dB) in 300 ms; a rate of
+// 0 gives 0, which freezes both followers.
+void AutoGainVU::SetAnalysisRate(int rate)
+{
+  detectorRate = rate;
+  const double k = std::pow(0.001, 1.0 / (rate * 300.0 * 0.001));
+  follower1Rise = k;
+  follower1Fall = k;
+  follower2Rise = k;
+  follower2Fall = k;
+}
+
+void AutoGainVU::ClearDetector()
+{
+  follower1 = 0.0;
+  follower2 = 0.0;
+}
+
+} // namespace tavrel
