@@ -1,6 +1,7 @@
 #include "core/TavrelT510.h"
 #include "dsp/Levels.h"
 #include "dsp/OversampledSection.h"
+#include "iplug/ScopedFlushDenormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ void TavrelT510::ProcessBlock(double** inputs, double** outputs, int nFrames)
   if (cachedSampleRate < 1)
     return;
   connectedInputs = n;
+  const iplug::ScopedFlushDenormals flushDenormals;
 
   if (GetBlockSize() != cachedBlockSize || GetSampleRate() != double(cachedSampleRate) || forceReset)
     HandleReset();
