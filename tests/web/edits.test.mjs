@@ -139,6 +139,14 @@ test("values from the plug-in are drawn without being posted back", async () => 
   await side.sendValues(MID_VALUES.map((value) => 1 - value));
   assert.deepEqual(await side.posted(), []);
   assert.equal(await side.page.evaluate(() => document.getElementById("power").checked), false);
+
+  // typing goes on undisturbed while the plug-in moves a select
+  await side.page.click("#in-trim");
+  await side.page.keyboard.type("3");
+  await side.send(call.SPVFD(15, 1 / 3));
+  assert.deepEqual(await side.page.evaluate(() => [document.activeElement.id, document.getElementById("oversample").value]),
+    ["in-trim", "1"]);
+  assert.deepEqual(await side.posted(), []);
   await side.close();
 });
 

@@ -46,14 +46,18 @@ test("on a screen less than 900 high the page asks for 800 by 600 at set-up", as
   }
 });
 
-const visible = (side) => side.page.evaluate(() => ["filters-view", "controls-view", "ui-tabs"]
-  .map((id) => getComputedStyle(document.getElementById(id)).display !== "none"));
+// Whether the front panel, the controls pane and the pills show, and whether the
+// front panel is tightened (no vertical padding).
+const visible = (side) => side.page.evaluate(() => [
+  ...["filters-view", "controls-view", "ui-tabs"].map((id) => getComputedStyle(document.getElementById(id)).display !== "none"),
+  getComputedStyle(document.getElementById("filters-view")).paddingTop === "0px",
+]);
 
 test("layouts: both panes up to 16:10, one pane with pills beyond it", async () => {
   const layouts = [
-    { width: 800, height: 600, shown: [true, true, false] },
-    { width: 1280, height: 800, shown: [true, true, false] },
-    { width: 1280, height: 720, shown: [true, false, true], afterControls: [false, true, true] },
+    { width: 800, height: 600, shown: [true, true, false, false] },
+    { width: 1280, height: 800, shown: [true, true, false, true] },
+    { width: 1280, height: 720, shown: [true, false, true, true], afterControls: [false, true, true] },
   ];
   for (const { width, height, shown, afterControls } of layouts) {
     const side = await PluginSide.open(browser.context);
@@ -63,7 +67,7 @@ test("layouts: both panes up to 16:10, one pane with pills beyond it", async () 
     if (afterControls) {
       await side.page.click("#ui-tabs .nav-link[aria-controls=controls-view]");
       await side.page.waitForFunction(() => !document.getElementById("filters-view").classList.contains("active"));
-      assert.deepEqual(await visible(side), afterControls, `${width}x${height} on Controls`);
+      assert.deepEqual((await visible(side)).slice(0, 3), afterControls, `${width}x${height} on Controls`);
     }
     await side.close();
   }

@@ -356,9 +356,14 @@ class iSwitch extends iControl {
 class iSelect extends iControl {
   constructor(options) {
     super(options);
+    // The control fires "change" itself after every new value, with the select
+    // already showing it; only a choice of another option is the user's.
     this._domElement.addEventListener("change", () => {
-      blurFocusedElement();
-      this.setValue(this.toNormalized(Number(this._domElement.value)));
+      const chosen = Number(this._domElement.value);
+      if (chosen !== Math.round(this.fromNormalized(this._value))) {
+        blurFocusedElement();
+        this.setValue(this.toNormalized(chosen));
+      }
     });
   }
 
