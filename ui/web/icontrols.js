@@ -3,7 +3,6 @@
 
 const kDisplayLinear = 0;
 const kDisplayLog = 1;
-const kDisplayExp = 2;
 const kDisplaySquared = 3;
 const kDisplaySquareRoot = 4;
 const kDisplayCubed = 5;
