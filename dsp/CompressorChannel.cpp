@@ -20,16 +20,44 @@ constexpr double kReleaseMsPerDb = 8.0;
 
 double CoefficientForMs(int rate, double ms) { return 1.0 - std::exp(-1.0 / (rate * ms / 1000.0)); }
 
+// Detector coefficients for a time limited to [minMs, maxMs] at one rate.
+// Most samples land on a limit, so the two limit coefficients are computed
+// once; they are the same numbers the formula gives there.
+class LimitedTime
+{
+public:
+  LimitedTime(int rate, double minMs, double maxMs)
+    : mRate(rate)
+    , mMinMs(minMs)
+    , mMaxMs(maxMs)
+    , mAtMin(CoefficientForMs(rate, minMs))
+    , mAtMax(CoefficientForMs(rate, maxMs))
+  {
+  }
+
+  double Coefficient(double ms) const
+  {
+    if (ms <= mMinMs)
+      return mAtMin;
+    if (ms >= mMaxMs)
+      return mAtMax;
+    return CoefficientForMs(mRate, ms);
+  }
+
+private:
+  int mRate;
+  double mMinMs;
+  double mMaxMs;
+  double mAtMin;
+  double mAtMax;
+};
+
 // Attack time for an excess that lies m dB (m > 0) above the envelope: the
 // faster the rise, the faster the attack.
-double AttackMs(double m)
-{
-  const double ms = std::abs((0.08924 / m + 0.60755 / (m * m) - 6e-5) * 1000.0);
-  return std::clamp(ms, kMinAttackMs, kMaxAttackMs);
-}
+double AttackMs(double m) { return std::abs((0.08924 / m + 0.60755 / (m * m) - 6e-5) * 1000.0); }
 
 // Release time for an excess that lies -m dB (m <= 0) below the envelope.
-double ReleaseMs(double m) { return std::clamp(std::abs(kReleaseMsPerDb * m), kMinReleaseMs, kMaxReleaseMs); }
+double ReleaseMs(double m) { return std::abs(kReleaseMsPerDb * m); }
 
 } // namespace
 
@@ -52,6 +80,9 @@ void CompressorChannel::Compress(double* samples, int n)
   const double kneeLow = kneeThresholdDb - 0.5 * kneeWidth;
   const double kneeHigh = 0.5 * kneeWidth + kneeThresholdDb;
 
+  const LimitedTime attackTime(sampleRate, kMinAttackMs, kMaxAttackMs);
+  const LimitedTime releaseTime(sampleRate, kMinReleaseMs, kMaxReleaseMs);
+
   for (int i = 0; i < n; ++i)
   {
     double excess = std::abs(samples[i]) - thresholdLinear;
@@ -65,13 +96,13 @@ void CompressorChannel::Compress(double* samples, int n)
     {
       const double m = kDbPerNeper * std::log(excess / envelope);
       if (m > 0.0)
-        attackCoef = CoefficientForMs(sampleRate, AttackMs(m));
+        attackCoef = attackTime.Coefficient(AttackMs(m));
       else
-        releaseCoef = CoefficientForMs(sampleRate, ReleaseMs(m));
+        releaseCoef = releaseTime.Coefficient(ReleaseMs(m));
     }
     else
     {
-      releaseCoef = CoefficientForMs(sampleRate, kMinReleaseMs);
+      releaseCoef = releaseTime.Coefficient(kMinReleaseMs);
     }
 
     const double level = kDbPerNeper * std::log(envelope);

@@ -42,10 +42,20 @@ public:
 
 private:
   static constexpr int kMaxStages = 3;
-  using Stages = std::array<HalfBandFilter, kMaxStages>;
-  static Stages MakeStages();
 
-  // Stage s of one input channel turns blockSize << s samples into
+  // The 2x stages of one channel in one direction; stage 1 is the one next
+  // to the base rate.
+  struct Stages
+  {
+    Stages();
+    void Clear();
+
+    HalfBandFilter<12> stage1;
+    HalfBandFilter<4> stage2;
+    HalfBandFilter<3> stage3;
+  };
+
+  // Stage s + 1 of one input channel turns blockSize << s samples into
   // blockSize << (s + 1) in outputs[s]; the last stage in use feeds the
   // callback.
   struct UpPath
@@ -53,9 +63,9 @@ private:
     Stages filters;
     std::array<std::vector<double>, kMaxStages> outputs;
   };
-  // Stage s of one output channel turns blockSize << (s + 1) samples in
+  // Stage s + 1 of one output channel turns blockSize << (s + 1) samples in
   // inputs[s] into blockSize << s; the callback writes the last stage in
-  // use, stage 0 writes the caller's buffer.
+  // use, stage 1 writes the caller's buffer.
   struct DownPath
   {
     Stages filters;
