@@ -159,8 +159,11 @@ void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversa
   const double seconds = (ThreadCpuSeconds() - start) / double(state.iterations());
   state.counters["factor"] = plugin->oversampler.GetRate();
   state.counters["realtime"] = double(kBlock) / rate / seconds;
-  state.counters["x_copy"] = seconds / copySeconds[channels];
-  state.counters["x_floor"] = seconds / floorSeconds[OversampledSamples(*plugin, channels)];
+  // The references are missing when a filter left them out of the run.
+  if (const auto copy = copySeconds.find(channels); copy != copySeconds.end())
+    state.counters["x_copy"] = seconds / copy->second;
+  if (const auto floor = floorSeconds.find(OversampledSamples(*plugin, channels)); floor != floorSeconds.end())
+    state.counters["x_floor"] = seconds / floor->second;
 }
 
 // The process-wide settings folder goes to a fresh temporary directory, so
