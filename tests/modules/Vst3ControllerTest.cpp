@@ -1,0 +1,188 @@
+// What a host's generic editor and automation lanes see: the parameter list,
+// conversions and display texts, and how the plug-in reports the changes it
+// makes itself.
+#include "ComponentHandler.h"
+#include "ParameterIds.h"
+#include "PluginInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrel::test {
+namespace {
+
+std::string Utf8(const int16_t* text)
+{
+  std::string out;
+  for (size_t i = 0; i < 128 && text[i]; ++i)
+    out += char(text[i]);
+  return out;
+}
+
+std::vector<int16_t> Utf16(const std::string& text)
+{
+  std::vector<int16_t> out(text.begin(), text.end());
+  out.push_back(0);
+  return out;
+}
+
+class Vst3Controller : public ::testing::Test
+{
+protected:
+  v3_param_info Info(int32_t index)
+  {
+    v3_param_info info{};
+    EXPECT_EQ(v3_cpp_obj(controller)->get_parameter_info(controller, index, &info), V3_OK);
+    return info;
+  }
+
+  std::string Display(v3_param_id id, double normalized)
+  {
+    v3_str_128 text{};
+    EXPECT_EQ(v3_cpp_obj(controller)->get_parameter_string_for_value(controller, id, normalized, text), V3_OK);
+    return Utf8(text);
+  }
+
+  PluginInstance plugin;
+  v3_edit_controller** controller = plugin.controller;
+};
+
+TEST_F(Vst3Controller, ListsTheSeventeenParametersThenTheHostBypass)
+{
+  ASSERT_EQ(v3_cpp_obj(controller)->get_parameter_count(controller), 18);
+
+  struct Expected
+  {
+    int32_t index;
+    v3_param_id id;
+    const char* title;
+    const char* units;
+    int32_t steps;
+    double defaultNormalized;
+    int32_t flags;
+  };
+  const Expected table[] = {
+    {0, kThreshold, "threshold", "dB", 0, 1.0, V3_PARAM_CAN_AUTOMATE},
+    {1, kRatio, "ratio", "", 0, 0.0, V3_PARAM_CAN_AUTOMATE},
+    {3, kCompIn, "comp. in", "", 1, 1.0, V3_PARAM_CAN_AUTOMATE},
+    {6, 6, "target GR", "dB", 0, 0.75, V3_PARAM_CAN_AUTOMATE},
+    {13, kAutoGainTarget, "auto gain target", "", 3, 0.0, V3_PARAM_CAN_AUTOMATE | V3_PARAM_IS_LIST},
+    {14, 14, "Bypass", "", 1, 0.0, V3_PARAM_CAN_AUTOMATE},
+    {16, kDryWet, "Dry/Wet", "%", 0, 1.0, V3_PARAM_CAN_AUTOMATE},
+    {17, kHostBypass, "Bypass", "", 1, 0.0, V3_PARAM_CAN_AUTOMATE | V3_PARAM_IS_BYPASS},
+  };
+  for (const Expected& e : table)
+  {
+    const v3_param_info info = Info(e.index);
+    EXPECT_EQ(info.param_id, e.id) << e.title;
+    EXPECT_EQ(Utf8(info.title), e.title);
+    EXPECT_EQ(Utf8(info.units), e.units) << e.title;
+    EXPECT_EQ(info.step_count, e.steps) << e.title;
+    EXPECT_DOUBLE_EQ(info.default_normalised_value, e.defaultNormalized) << e.title;
+    EXPECT_EQ(info.flags, e.flags) << e.title;
+  }
+  v3_param_info info{};
+  EXPECT_NE(v3_cpp_obj(controller)->get_parameter_info(controller, 18, &info), V3_OK);
+}
+
+TEST_F(Vst3Controller, ConvertsAndDisplaysValues)
+{
+  EXPECT_EQ(Display(kThreshold, 0.5), "-30.0");
+  EXPECT_EQ(Display(kRatio, RatioNormalized(4.0)), "4.0");
+  EXPECT_EQ(Display(kDryWet, 0.997), "99");
+  EXPECT_EQ(Display(kCompIn, 1.0), "on");
+  EXPECT_EQ(Display(kAutoGainTarget, 0.5), "+2VU");
+  EXPECT_EQ(Display(kHostBypass, 1.0), "on");
+
+  EXPECT_DOUBLE_EQ(v3_cpp_obj(controller)->normalised_parameter_to_plain(controller, kThreshold, 0.123), -52.62);
+  EXPECT_DOUBLE_EQ(v3_cpp_obj(controller)->normalised_parameter_to_plain(controller, 15, 1.0 / 6.0), 1.0);
+  EXPECT_DOUBLE_EQ(v3_cpp_obj(controller)->plain_parameter_to_normalised(controller, kRatio, 10.5), 0.5);
+
+  double normalized = -1.0;
+  std::vector<int16_t> text = Utf16("off");
+  ASSERT_EQ(v3_cpp_obj(controller)->get_parameter_value_for_string(controller, kCompIn, text.data(), &normalized), V3_OK);
+  EXPECT_EQ(normalized, 0.0);
+  text = Utf16("-45");
+  ASSERT_EQ(v3_cpp_obj(controller)->get_parameter_value_for_string(controller, kThreshold, text.data(), &normalized), V3_OK);
+  EXPECT_DOUBLE_EQ(normalized, 0.25);
+  text = Utf16("loud");
+  EXPECT_EQ(v3_cpp_obj(controller)->get_parameter_value_for_string(controller, kThreshold, text.data(), &normalized), V3_FALSE);
+  v3_str_128 unknown{};
+  EXPECT_EQ(v3_cpp_obj(controller)->get_parameter_string_for_value(controller, 17, 0.5, unknown), V3_FALSE);
+}
+
+TEST_F(Vst3Controller, HostValuesAreStoredWithoutTellingTheHostBack)
+{
+  ComponentHandler handler;
+  ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
+  EXPECT_EQ(v3_cpp_obj(controller)->set_parameter_normalised(controller, kThreshold, 0.25), V3_OK);
+  EXPECT_EQ(v3_cpp_obj(controller)->set_parameter_normalised(controller, kHostBypass, 1.0), V3_OK);
+  EXPECT_EQ(v3_cpp_obj(controller)->set_parameter_normalised(controller, 17, 1.0), V3_FALSE);
+  EXPECT_DOUBLE_EQ(plugin.Normalized(kThreshold), 0.25);
+  EXPECT_EQ(plugin.Normalized(kHostBypass), 1.0);
+  EXPECT_TRUE(handler.edits.empty());
+  EXPECT_EQ(v3_cpp_obj(controller)->create_view(controller, "editor"), nullptr);
+}
+
+TEST_F(Vst3Controller, ComponentHandlerIsHeldUntilTerminate)
+{
+  ComponentHandler handler;
+  ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
+  EXPECT_EQ(handler.refCount, 2u);
+  ASSERT_EQ(v3_cpp_obj_terminate(plugin.component), V3_OK);
+  EXPECT_EQ(handler.refCount, 1u);
+  ASSERT_EQ(v3_cpp_obj_initialize(plugin.component, nullptr), V3_OK);
+}
+
+// Coupled changes made inside a process call go back with that call; the
+// component handler is not called from the audio thread.
+TEST_F(Vst3Controller, ChangesInsideProcessingGoToTheOutputParameterChanges)
+{
+  ComponentHandler handler;
+  ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
+  ASSERT_NO_FATAL_FAILURE(plugin.Start(2, V3_SAMPLE_32));
+
+  render::ParameterChanges changes;
+  changes.AddPoint(kLinkIO, 0, 1.0);
+  changes.AddPoint(kInputTrim, 0, TrimNormalized(7.3));
+  render::ParameterChanges reported;
+  AudioBuffers<float> input = Sine<float>(2, kMaxBlock, 0.5);
+  AudioBuffers<float> output(2, kMaxBlock);
+  ASSERT_EQ(plugin.Process(&input, output, &changes, &reported), V3_OK);
+
+  EXPECT_TRUE(handler.edits.empty());
+  ASSERT_EQ(reported.queues.size(), 1u);
+  EXPECT_EQ(reported.queues[0].id, kOutputTrim);
+  ASSERT_EQ(reported.queues[0].points.size(), 1u);
+  EXPECT_NEAR(reported.queues[0].points[0].second, TrimNormalized(-7.3), 1e-12);
+  EXPECT_NEAR(plugin.Normalized(kOutputTrim), TrimNormalized(-7.3), 1e-12);
+}
+
+// The same kind of change made by a state restore on the host's thread goes
+// to the component handler as a single edit, without a gesture.
+TEST_F(Vst3Controller, ChangesOutsideProcessingGoToTheComponentHandler)
+{
+  PluginInstance source;
+  ASSERT_NO_FATAL_FAILURE(source.Start(2, V3_SAMPLE_32));
+  render::ParameterChanges makeup;
+  makeup.AddPoint(kThreshold, 0, ThresholdNormalized(-20.0));
+  makeup.AddPoint(kRatio, 0, RatioNormalized(4.0));
+  makeup.AddPoint(kMakeupGain, 0, 1.0);
+  AudioBuffers<float> input = Sine<float>(2, kMaxBlock, 0.5);
+  AudioBuffers<float> output(2, kMaxBlock);
+  ASSERT_EQ(source.Process(&input, output, &makeup), V3_OK);
+
+  ComponentHandler handler;
+  ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
+  ASSERT_EQ(plugin.SetState(source.GetState()), V3_OK);
+
+  const std::vector<double> outGains = handler.PerformedValues(kOutGain);
+  ASSERT_FALSE(outGains.empty());
+  EXPECT_NEAR(outGains.back(), OutGainNormalized(10.605), 1e-9);
+  for (const ComponentHandler::Edit& edit : handler.edits)
+    EXPECT_EQ(edit.kind, ComponentHandler::Kind::Perform);
+}
+
+} // namespace
+} // namespace tavrel::test

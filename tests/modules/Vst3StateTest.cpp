@@ -1,0 +1,114 @@
+// The component state a host stores: the state block and the host-bypass
+// word, and what a restore answers.
+#include "ParameterIds.h"
+#include "MemoryStream.h"
+#include "PluginInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace tavrel::test {
+namespace {
+
+int32_t Int32At(const std::vector<uint8_t>& bytes, size_t pos)
+{
+  int32_t value = 0;
+  std::memcpy(&value, bytes.data() + pos, sizeof value);
+  return value;
+}
+
+// Sets values the way a host does during playback.
+void Automate(PluginInstance& plugin, render::ParameterChanges changes)
+{
+  ASSERT_NO_FATAL_FAILURE(plugin.Start(2, V3_SAMPLE_32));
+  AudioBuffers<float> input = Sine<float>(2, kMaxBlock, 0.5);
+  AudioBuffers<float> output(2, kMaxBlock);
+  ASSERT_EQ(plugin.Process(&input, output, &changes), V3_OK);
+}
+
+TEST(Vst3State, DefaultStateIsTheStateBlockAndAZeroBypassWord)
+{
+  PluginInstance plugin;
+  const std::vector<uint8_t> state = plugin.GetState();
+  ASSERT_EQ(state.size(), 595u);
+  EXPECT_EQ(Int32At(state, 0), 591 - 4);
+  EXPECT_EQ(state[4], '{');
+  EXPECT_EQ(std::vector<uint8_t>(state.end() - 4, state.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(Vst3State, HostBypassOnEndsTheStateWithOne)
+{
+  PluginInstance plugin;
+  render::ParameterChanges bypass;
+  bypass.AddPoint(kHostBypass, 0, 1.0);
+  ASSERT_NO_FATAL_FAILURE(Automate(plugin, bypass));
+  const std::vector<uint8_t> state = plugin.GetState();
+  ASSERT_EQ(state.size(), 595u);
+  EXPECT_EQ(std::vector<uint8_t>(state.end() - 4, state.end()), (std::vector<uint8_t>{1, 0, 0, 0}));
+}
+
+class Vst3StateRestore : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    render::ParameterChanges changes;
+    changes.AddPoint(kThreshold, 0, ThresholdNormalized(-30.0));
+    changes.AddPoint(kRatio, 0, RatioNormalized(4.0));
+    changes.AddPoint(kAutoGainTarget, 0, 2.0 / 3.0);
+    changes.AddPoint(kHostBypass, 0, 1.0);
+    ASSERT_NO_FATAL_FAILURE(Automate(source, changes));
+    saved = source.GetState();
+  }
+
+  PluginInstance source;
+  PluginInstance target;
+  std::vector<uint8_t> saved;
+};
+
+TEST_F(Vst3StateRestore, RoundTripsByteForByte)
+{
+  ASSERT_EQ(target.SetState(saved), V3_OK);
+  EXPECT_EQ(target.GetState(), saved);
+  EXPECT_DOUBLE_EQ(target.Normalized(kThreshold), ThresholdNormalized(-30.0));
+  EXPECT_DOUBLE_EQ(target.Normalized(kRatio), RatioNormalized(4.0));
+  EXPECT_DOUBLE_EQ(target.Normalized(kAutoGainTarget), 2.0 / 3.0);
+  EXPECT_EQ(target.Normalized(kHostBypass), 1.0);
+}
+
+TEST_F(Vst3StateRestore, WithoutTheBypassWordRestoresTheValuesButAnswersFalse)
+{
+  const std::vector<uint8_t> blockOnly(saved.begin(), saved.end() - 4);
+  EXPECT_EQ(target.SetState(blockOnly), V3_FALSE);
+  EXPECT_DOUBLE_EQ(target.Normalized(kThreshold), ThresholdNormalized(-30.0));
+  EXPECT_DOUBLE_EQ(target.Normalized(kRatio), RatioNormalized(4.0));
+  EXPECT_EQ(target.Normalized(kHostBypass), 0.0);
+}
+
+TEST_F(Vst3StateRestore, BypassWordIsReadRightAfterTheStateBlock)
+{
+  std::vector<uint8_t> withTrailingBytes = saved;
+  withTrailingBytes.insert(withTrailingBytes.end(), {9, 9, 9, 9});
+  ASSERT_EQ(target.SetState(withTrailingBytes), V3_OK);
+  EXPECT_EQ(target.Normalized(kHostBypass), 1.0);
+  EXPECT_EQ(target.GetState(), saved);
+}
+
+TEST(Vst3ControllerState, ControllerStateCallsSucceedAndTouchNothing)
+{
+  PluginInstance plugin;
+  const std::vector<uint8_t> before = plugin.GetState();
+  render::MemoryStream stream;
+  stream.bytes = {1, 2, 3};
+  v3_edit_controller** controller = plugin.controller;
+  EXPECT_EQ(v3_cpp_obj(controller)->set_component_state(controller, stream.Interface()), V3_OK);
+  EXPECT_EQ(v3_cpp_obj(controller)->set_state(controller, stream.Interface()), V3_OK);
+  EXPECT_EQ(v3_cpp_obj(controller)->get_state(controller, stream.Interface()), V3_OK);
+  EXPECT_EQ(stream.bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(stream.position, 0);
+  EXPECT_EQ(plugin.GetState(), before);
+}
+
+} // namespace
+} // namespace tavrel::test
