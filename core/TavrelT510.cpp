@@ -25,6 +25,7 @@ TavrelT510::TavrelT510(const iplug::InstanceInfo& info)
   : iplug::Plugin(info, MakeConfig())
 {
   DeclareParameters(*this);
+  SetEditorInitFunc([this] { LoadEmbeddedPage(); });
   darkMode = ReadPreferences();
   MakeDefaultPreset("Empty");
 

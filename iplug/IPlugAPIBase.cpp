@@ -7,6 +7,7 @@ namespace iplug {
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
   : IPluginBase(config)
+  , WebViewEditorDelegate(static_cast<IPluginBase&>(*this))
 {
 }
 
@@ -27,7 +28,6 @@ void IPlugAPIBase::HandleEditorClose() {}
 void IPlugAPIBase::HandleWindowResize(int, int) {}
 bool IPlugAPIBase::HandlePageMessage(int, int, int, const void*) { return false; }
 void IPlugAPIBase::HandleIdle() {}
-void IPlugAPIBase::SendAllParameterValues() {}
 
 bool IPlugAPIBase::RecallPreset(int idx)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "iplug/IPluginBase.h"
+#include "iplug/WebViewEditorDelegate.h"
 
 #include <string>
 
@@ -8,30 +9,28 @@ namespace iplug {
 // The plug-in's side of the framework beyond the stores: parameter changes
 // made by the plug-in itself, the editor hooks and preset recall. Format
 // adapters override the Inform* hooks to reach their host.
-class IPlugAPIBase : public IPluginBase
+class IPlugAPIBase : public IPluginBase, public WebViewEditorDelegate
 {
 public:
   explicit IPlugAPIBase(const Config& config);
 
   // Normalised value in: through the shape, snapped when stepped, clamped,
   // stored; the host is told, then the change handler runs on this thread.
-  void SetParameterFromPlugin(int paramIdx, double normalizedValue);
+  void SetParameterFromPlugin(int paramIdx, double normalizedValue) override;
 
   // Host notification hooks, filled by the format adapters.
   virtual void InformHostOfParamChange(int paramIdx, double normalizedValue);
-  virtual void BeginInformHostOfParamChange(int paramIdx);
-  virtual void EndInformHostOfParamChange(int paramIdx);
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
   // Asks a VST 2.4 host to refresh its view of the plug-in after a load.
   virtual void InformHostOfPresetChange();
 
   // Editor hooks.
-  virtual void HandleEditorOpen();
+  void HandleEditorOpen() override;
   virtual void HandleEditorClose();
   virtual void HandleWindowResize(int width, int height);
-  virtual bool HandlePageMessage(int msgTag, int ctrlTag, int dataSize, const void* data);
-  virtual void HandleIdle();
-  // Sends every parameter's value to the page; the editor bridge fills it.
-  virtual void SendAllParameterValues();
+  bool HandlePageMessage(int msgTag, int ctrlTag, int dataSize, const void* data) override;
+  void HandleIdle() override;
 
   // Presets.
   bool RecallPreset(int idx);

@@ -1,0 +1,43 @@
+#include "iplug/IWebView.h"
+
+namespace iplug {
+
+void IWebView::OpenWebView(std::unique_ptr<PlatformWebView> view, int x, int y, int width, int height)
+{
+  mView = std::move(view);
+  mView->AddScriptToEveryDocument(kSendMessageScript);
+  mView->AddScriptToEveryDocument(kNoContextMenuScript);
+  mView->SetBounds(x, y, width, height);
+  OnWebViewReady();
+}
+
+void IWebView::CloseWebView()
+{
+  mView.reset();
+}
+
+void IWebView::LoadHTML(const char* html)
+{
+  if (mView)
+    mView->LoadHTML(html);
+}
+
+void IWebView::EvaluateJavaScript(const std::string& script)
+{
+  if (mView)
+    mView->EvaluateJavaScript(script);
+}
+
+void IWebView::SetWebViewBounds(int x, int y, int width, int height)
+{
+  if (mView)
+    mView->SetBounds(x, y, width, height);
+}
+
+void IWebView::OnNavigationCompleted(bool succeeded)
+{
+  if (succeeded)
+    OnWebContentLoaded();
+}
+
+} // namespace iplug

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+namespace iplug {
+
+// The platform's web view inside the host's editor window, as the editor
+// uses it. Each platform (or a tool standing in for one) implements it and
+// reports back to the IWebView that owns it: completed navigations through
+// OnNavigationCompleted and posted page messages through OnMessageFromWebView.
+class PlatformWebView
+{
+public:
+  virtual ~PlatformWebView() = default;
+
+  // Evaluated in every document the view loads from now on, before the
+  // document's own scripts.
+  virtual void AddScriptToEveryDocument(const std::string& script) = 0;
+  // Shows a zero-terminated UTF-8 text as an HTML document without a base URL.
+  virtual void LoadHTML(const char* html) = 0;
+  // Evaluates a script in the current document without waiting for it.
+  virtual void EvaluateJavaScript(const std::string& script) = 0;
+  virtual void SetBounds(int x, int y, int width, int height) = 0;
+};
+
+} // namespace iplug

@@ -1,0 +1,77 @@
+#include "iplug/WebViewEditorDelegate.h"
+
+#include "iplug/IPluginBase.h"
+
+#include <algorithm>
+
+namespace iplug {
+
+WebViewEditorDelegate::WebViewEditorDelegate(IPluginBase& plugin)
+  : mPlugin(plugin)
+  , mEditorWidth(plugin.GetConfig().plugWidth)
+  , mEditorHeight(plugin.GetConfig().plugHeight)
+{
+}
+
+WebViewEditorDelegate::~WebViewEditorDelegate()
+{
+  mIdleTimer.Stop();
+}
+
+void WebViewEditorDelegate::OpenEditor(std::unique_ptr<PlatformWebView> view)
+{
+  OpenWebView(std::move(view), 0, 0, mEditorWidth, mEditorHeight);
+}
+
+void WebViewEditorDelegate::OnWebViewReady()
+{
+  if (mEditorInitFunc)
+    mEditorInitFunc();
+}
+
+void WebViewEditorDelegate::OnWebContentLoaded()
+{
+  for (int i = 0; i < mPlugin.NParams(); ++i)
+  {
+    std::string description;
+    WriteParameterDescription(description, i);
+    SendControlMessageToPage(i, kParamDescriptionMsgTag, int(description.size()), description.data());
+  }
+  HandleEditorOpen();
+}
+
+// The page asks for any size it likes; the web view and the host only ever
+// see one within the editor's configured limits.
+void WebViewEditorDelegate::ResizeEditorFromPage(int width, int height)
+{
+  const Config& config = mPlugin.GetConfig();
+  width = std::clamp(width, std::min(config.plugMinWidth, config.plugMaxWidth),
+                     std::max(config.plugMinWidth, config.plugMaxWidth));
+  height = std::clamp(height, std::min(config.plugMinHeight, config.plugMaxHeight),
+                      std::max(config.plugMinHeight, config.plugMaxHeight));
+
+  SetWebViewBounds(0, 0, width, height);
+  if (width != mEditorWidth || height != mEditorHeight)
+  {
+    ResizeHostEditorWindow(width, height);
+    mEditorWidth = width;
+    mEditorHeight = height;
+  }
+}
+
+void WebViewEditorDelegate::ResizeHostEditorWindow(int, int) {}
+
+void WebViewEditorDelegate::EnqueueParamValueForPage(int paramIdx, double plainValue)
+{
+  mHostValues.Push({paramIdx, plainValue});
+}
+
+void WebViewEditorDelegate::OnIdleTick()
+{
+  HostValueQueue::Entry entry;
+  while (mHostValues.Pop(entry))
+    SendParameterValueToPage(entry.paramIdx, entry.value, false);
+  HandleIdle();
+}
+
+} // namespace iplug

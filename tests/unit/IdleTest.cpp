@@ -1,0 +1,94 @@
+#include "EditorFixture.h"
+
+#include "core/Parameters.h"
+
+namespace tavrel::test {
+namespace {
+
+class Idle : public EditorTest
+{
+protected:
+  void Tick() { plugin->GetIdleTimer().Tick(); }
+};
+
+TEST_F(Idle, BeforeASampleRateOnlyQueuedHostValuesAreSent)
+{
+  OpenLoadedEditor();
+  plugin->paramsChangedByDsp = true;
+  plugin->EnqueueParamValueForPage(kParamThreshold, -30.0);
+  Tick();
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"SPVFD(0, 0.500000)"});
+  Tick();
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(Idle, MetersFloorLevelsAndSendGainChangeInDb)
+{
+  OpenLoadedEditor();
+  plugin->cachedSampleRate = 44100;
+  Tick();
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SCVFD(1, -120.000000)", "SCVFD(2, -120.000000)", "SCVFD(3, 0.000000)"}));
+
+  plugin->inputAnalyser.levelDb = -200.0;
+  plugin->outputAnalyser.levelDb = -12.5;
+  plugin->blockGain = 0.5;
+  Tick();
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SCVFD(1, -120.000000)", "SCVFD(2, -12.500000)", "SCVFD(3, -6.020600)"}));
+}
+
+TEST_F(Idle, ValuesThePluginSetItselfAreSentOncePerRaisedFlag)
+{
+  OpenLoadedEditor();
+  plugin->cachedSampleRate = 44100;
+  plugin->GetParam(kParamThreshold)->Set(-30.0);
+  plugin->GetParam(kParamAutoGain)->Set(1.0);
+  plugin->paramsChangedByDsp = true;
+  Tick();
+  const std::vector<std::string> calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6),
+            (std::vector<std::string>{"SPVFD(8, 0.666667)", "SPVFD(9, 0.666667)", "SPVFD(12, 1.000000)",
+                                      "SPVFD(7, 0.000000)", "SPVFD(0, 0.500000)", "SPVFD(2, 0.500000)"}));
+  EXPECT_FALSE(plugin->paramsChangedByDsp);
+
+  Tick();
+  EXPECT_EQ(TakeCalls().size(), 3u) << "meters only";
+}
+
+TEST_F(Idle, FlagIsClearedWhileTheEditorIsClosed)
+{
+  plugin->cachedSampleRate = 44100;
+  plugin->paramsChangedByDsp = true;
+  Tick();
+  EXPECT_FALSE(plugin->paramsChangedByDsp);
+}
+
+TEST_F(Idle, HostValueQueueHolds512AndDropsWhatFindsItFull)
+{
+  OpenLoadedEditor();
+  for (int i = 0; i < 513; ++i)
+    plugin->EnqueueParamValueForPage(i % kParamCount, plugin->GetParam(i % kParamCount)->GetMin());
+  plugin->EnqueueParamValueForPage(kParamThreshold, 0.0);
+  Tick();
+  const std::vector<std::string> calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 512u);
+  EXPECT_EQ(calls.front(), "SPVFD(0, 0.000000)");
+  EXPECT_EQ(calls.back(), "SPVFD(" + std::to_string(511 % kParamCount) + ", 0.000000)");
+
+  plugin->EnqueueParamValueForPage(kParamThreshold, 0.0);
+  Tick();
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"SPVFD(0, 1.000000)"});
+}
+
+TEST_F(Idle, StoppedTimerTicksNoMore)
+{
+  OpenLoadedEditor();
+  plugin->EnqueueParamValueForPage(kParamThreshold, 0.0);
+  ASSERT_TRUE(plugin->GetIdleTimer().IsRunning());
+  plugin->GetIdleTimer().Stop();
+  Tick();
+  EXPECT_TRUE(log.calls.empty());
+}
+
+} // namespace
+} // namespace tavrel::test

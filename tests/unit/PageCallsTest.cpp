@@ -1,0 +1,95 @@
+#include "EditorFixture.h"
+
+#include "core/Parameters.h"
+
+#include <functional>
+
+namespace tavrel::test {
+namespace {
+
+using PageCalls = EditorTest;
+
+TEST_F(PageCalls, CallTextsByteForByte)
+{
+  struct Case
+  {
+    std::function<void(EditorPlugin&)> send;
+    std::string expected;
+  };
+  const Case cases[] = {
+    {[](EditorPlugin& p) { p.SendParameterValueToPage(0, 0.5, true); }, "SPVFD(0, 0.500000)"},
+    {[](EditorPlugin& p) { p.SendParameterValueToPage(0, -30.0, false); }, "SPVFD(0, 0.500000)"},
+    {[](EditorPlugin& p) { p.SendParameterValueToPage(0, -90.0, false); }, "SPVFD(0, 0.000000)"},
+    {[](EditorPlugin& p) { p.SendParameterValueToPage(3, 0.6, false); }, "SPVFD(3, 1.000000)"},
+    {[](EditorPlugin& p) { p.SendParameterValueToPage(15, 1.4, false); }, "SPVFD(15, 0.333333)"},
+    {[](EditorPlugin& p) { p.SendParameterValueToPage(16, 1.5, true); }, "SPVFD(16, 1.500000)"},
+    {[](EditorPlugin& p) { p.SendControlValueToPage(1, -120.0); }, "SCVFD(1, -120.000000)"},
+    {[](EditorPlugin& p) { p.SendControlValueToPage(3, -6.0206); }, "SCVFD(3, -6.020600)"},
+    {[](EditorPlugin& p) { p.SendControlMessageToPage(2, -1, 2, "ab"); }, "SCMFD(2, -1, 5, \"YWI=\")"},
+    {[](EditorPlugin& p) { p.SendArbitraryMessageToPage(200, 2, "[]"); }, "SAMFD(200, 5, \"W10=\")"},
+    {[](EditorPlugin& p) { p.SendArbitraryMessageToPage(-2, 0, ""); }, "SAMFD(-2, 1, \"\")"},
+  };
+  OpenEditor();
+  for (const Case& c : cases)
+  {
+    log.calls.clear();
+    c.send(*plugin);
+    EXPECT_EQ(log.calls, std::vector<std::string>{c.expected});
+  }
+}
+
+TEST_F(PageCalls, DroppedWithoutWebView)
+{
+  plugin->SendParameterValueToPage(0, 0.5, true);
+  plugin->SendControlValueToPage(1, 0.0);
+  plugin->SendArbitraryMessageToPage(200, 2, "[]");
+  OpenEditor();
+  plugin->CloseEditor();
+  plugin->SendControlMessageToPage(0, -1, 2, "{}");
+  plugin->SendAllParameterValues();
+  EXPECT_TRUE(log.calls.empty());
+}
+
+// The call text "SAMFD(<tag>, <size>, \"<base64>\")" for a payload of 786414
+// bytes is 1048575 characters with a three-digit tag and one more with a
+// four-digit tag.
+TEST_F(PageCalls, CallsOfMaximumLengthOrMoreAreNotDelivered)
+{
+  const std::string payload(786414, 'x');
+  const std::string base64 = iplug::Base64Encode(payload.data(), payload.size());
+  OpenEditor();
+  for (const int tag : {100, 1000})
+  {
+    const std::string expected = "SAMFD(" + std::to_string(tag) + ", 1048553, \"" + base64 + "\")";
+    plugin->SendArbitraryMessageToPage(tag, int(payload.size()), payload.data());
+    if (expected.size() < iplug::WebViewEditorDelegate::kMaxCallLength)
+      EXPECT_EQ(TakeCalls(), std::vector<std::string>{expected});
+    else
+      EXPECT_TRUE(TakeCalls().empty());
+  }
+}
+
+TEST_F(PageCalls, ParameterDescriptions)
+{
+  std::string description;
+  plugin->WriteParameterDescription(description, kParamThreshold);
+  EXPECT_EQ(description, "{\"id\":0, \"name\":\"threshold\", \"type\":\"float\", \"min\":-60.000000, \"max\":0.000000, "
+                         "\"default\":0.000000, \"step\":0.100000, \"rate\":\"control\",\"displayType\":0,\"label\":\"dB\"}");
+
+  const char* types[kParamCount] = {"float", "float", "float", "bool", "bool", "bool", "float", "bool", "float",
+                                    "float", "bool",  "bool",  "bool", "enum", "bool", "enum", "float"};
+  const char* labels[kParamCount] = {"dB", "", "dB", "", "", "", "dB", "", "dB", "dB", "", "", "", "", "", "", "%"};
+  for (int i = 0; i < kParamCount; ++i)
+  {
+    std::string text;
+    plugin->WriteParameterDescription(text, i);
+    const auto doc = nlohmann::json::parse(text);
+    EXPECT_EQ(doc["id"], i);
+    EXPECT_EQ(doc["name"], plugin->GetParam(i)->GetName());
+    EXPECT_EQ(doc["type"], types[i]) << i;
+    EXPECT_EQ(doc["label"], labels[i]) << i;
+  }
+}
+
+} // namespace
+} // namespace tavrel::test
