@@ -44,6 +44,8 @@ protected:
     return Utf8(text);
   }
 
+  // The host's handler outlives the plug-in that holds it.
+  ComponentHandler handler;
   PluginInstance plugin;
   v3_edit_controller** controller = plugin.controller;
 };
@@ -114,7 +116,6 @@ TEST_F(Vst3Controller, ConvertsAndDisplaysValues)
 
 TEST_F(Vst3Controller, HostValuesAreStoredWithoutTellingTheHostBack)
 {
-  ComponentHandler handler;
   ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
   EXPECT_EQ(v3_cpp_obj(controller)->set_parameter_normalised(controller, kThreshold, 0.25), V3_OK);
   EXPECT_EQ(v3_cpp_obj(controller)->set_parameter_normalised(controller, kHostBypass, 1.0), V3_OK);
@@ -127,7 +128,6 @@ TEST_F(Vst3Controller, HostValuesAreStoredWithoutTellingTheHostBack)
 
 TEST_F(Vst3Controller, ComponentHandlerIsHeldUntilTerminate)
 {
-  ComponentHandler handler;
   ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
   EXPECT_EQ(handler.refCount, 2u);
   ASSERT_EQ(v3_cpp_obj_terminate(plugin.component), V3_OK);
@@ -139,7 +139,6 @@ TEST_F(Vst3Controller, ComponentHandlerIsHeldUntilTerminate)
 // component handler is not called from the audio thread.
 TEST_F(Vst3Controller, ChangesInsideProcessingGoToTheOutputParameterChanges)
 {
-  ComponentHandler handler;
   ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
   ASSERT_NO_FATAL_FAILURE(plugin.Start(2, V3_SAMPLE_32));
 
@@ -173,7 +172,6 @@ TEST_F(Vst3Controller, ChangesOutsideProcessingGoToTheComponentHandler)
   AudioBuffers<float> output(2, kMaxBlock);
   ASSERT_EQ(source.Process(&input, output, &makeup), V3_OK);
 
-  ComponentHandler handler;
   ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
   ASSERT_EQ(plugin.SetState(source.GetState()), V3_OK);
 
