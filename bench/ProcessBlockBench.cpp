@@ -1,8 +1,15 @@
 // Speed of the audio path: ProcessBlock on 512-frame blocks per channel
-// count, sample rate and oversampling choice, as a real-time factor and
-// against two references measured in the same run: a plain copy of the same
-// buffers, and the compressor's unavoidable transcendental work (two log and
-// two exp per oversampled sample).
+// count, sample rate and oversampling choice.
+//
+// Every iteration times three things back to back on the thread's CPU clock,
+// so that all of them see the same machine load:
+//   - ProcessBlock on the next block of programme material;
+//   - a plain copy of the same buffers, inputs to outputs;
+//   - the floor: only the compressor's transcendental work, two log and two
+//     exp per oversampled sample.
+// Counters: realtime = seconds of audio per CPU second; x_copy and x_floor =
+// ProcessBlock's time over the copy's and over the floor's. The Time column
+// is ProcessBlock's CPU time alone.
 #include "core/TavrelT510.h"
 
 #include <benchmark/benchmark.h>
@@ -12,34 +19,26 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <numbers>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kBlock = 512;
 constexpr int kSourceBlocks = 64;
+// A single copy is too short for the clock; it is timed this many times over.
+constexpr int kCopyRepeats = 256;
 constexpr int kRates[] = {44100, 48000, 96000};
 const char* const kOversamplingNames[] = {"Auto", "2x", "4x", "8x"};
 
-// Seconds of CPU time of this thread; every figure set against another is
-// timed with this clock.
 double ThreadCpuSeconds()
 {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-
-// Per-iteration CPU time of the reference loops, keyed by channel count and
-// by oversampled samples per block; filled before the ProcessBlock runs.
-std::map<int, double> copySeconds;
-std::map<int, double> floorSeconds;
 
 // Programme material: a few partials with a slow swell, loud enough for the
 // compressor to work, different per channel.
@@ -51,7 +50,8 @@ std::vector<std::vector<double>> MakeSource(int channels, int rate)
     {
       const double t = double(i) / rate;
       const double swell = 0.5 + 0.45 * std::sin(2.0 * std::numbers::pi * 1.5 * t + c);
-      source[size_t(c)][i] = swell * (0.6 * std::sin(2.0 * std::numbers::pi * (110.0 + 20.0 * c) * t) + 0.25 * std::sin(2.0 * std::numbers::pi * 1375.0 * t) +
+      source[size_t(c)][i] = swell * (0.6 * std::sin(2.0 * std::numbers::pi * (110.0 + 20.0 * c) * t) +
+                                      0.25 * std::sin(2.0 * std::numbers::pi * 1375.0 * t) +
                                       0.1 * std::sin(2.0 * std::numbers::pi * 7040.0 * t));
     }
   return source;
@@ -76,56 +76,25 @@ struct Buffers
     for (size_t c = 0; c < source.size(); ++c)
       std::copy_n(source[c].data() + size_t(block) * kBlock, kBlock, inputs[c].data());
   }
+  void Copy(int channels)
+  {
+    for (int c = 0; c < channels; ++c)
+      std::copy_n(inputPointers[c], kBlock, outputPointers[c]);
+    benchmark::ClobberMemory();
+  }
   std::vector<std::vector<double>> inputs;
   std::vector<std::vector<double>> outputs;
   double* inputPointers[2] = {};
   double* outputPointers[2] = {};
 };
 
-// What every ProcessBlock iteration does besides processing: load the next
-// block of the source into the working buffers, then copy them to the
-// outputs.
-void BM_Copy(benchmark::State& state)
+// Two log and two exp per value, on levels like the compressor's.
+double Floor(const std::vector<double>& values)
 {
-  const int channels = int(state.range(0));
-  const auto source = MakeSource(channels, 48000);
-  Buffers buffers;
-  int block = 0;
-  const double start = ThreadCpuSeconds();
-  for (auto _ : state)
-  {
-    buffers.Load(source, block);
-    block = (block + 1) % kSourceBlocks;
-    for (int c = 0; c < channels; ++c)
-      std::copy_n(buffers.inputPointers[c], kBlock, buffers.outputPointers[c]);
-    benchmark::DoNotOptimize(buffers.outputPointers[0][kBlock - 1]);
-    benchmark::ClobberMemory();
-  }
-  copySeconds[channels] = (ThreadCpuSeconds() - start) / double(state.iterations());
-}
-
-// The compressor's per-sample transcendental work alone.
-void BM_Floor(benchmark::State& state)
-{
-  const int samples = int(state.range(0));
-  std::vector<double> values(static_cast<size_t>(samples));
-  for (int i = 0; i < samples; ++i)
-    values[size_t(i)] = 0.01 + 0.5 * std::abs(std::sin(i * 0.001));
-  const double start = ThreadCpuSeconds();
-  for (auto _ : state)
-  {
-    double sum = 0.0;
-    for (double v : values)
-      sum += std::exp(std::log(v) * 0.5) + std::exp(std::log(v + 1.0) * 0.25);
-    benchmark::DoNotOptimize(sum);
-  }
-  floorSeconds[samples] = (ThreadCpuSeconds() - start) / double(state.iterations());
-}
-
-// The oversampled samples per block that the reset chose.
-int OversampledSamples(const tavrel::TavrelT510& plugin, int channels)
-{
-  return kBlock * channels * plugin.oversampler.GetRate();
+  double sum = 0.0;
+  for (double v : values)
+    sum += std::exp(std::log(v) * 0.5) + std::exp(std::log(v + 1.0) * 0.25);
+  return sum;
 }
 
 std::unique_ptr<tavrel::TavrelT510> MakePlugin(int channels, int rate, int oversampling)
@@ -147,23 +116,40 @@ void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversa
   auto plugin = MakePlugin(channels, rate, oversampling);
   const auto source = MakeSource(channels, rate);
   Buffers buffers;
+
+  // As many floor values as the compressors see oversampled samples.
+  std::vector<double> floorValues(size_t(kBlock) * size_t(channels * plugin->oversampler.GetRate()));
+  for (size_t i = 0; i < floorValues.size(); ++i)
+    floorValues[i] = 0.01 + 0.5 * std::abs(std::sin(double(i) * 0.001));
+
+  double processSeconds = 0.0;
+  double copySeconds = 0.0;
+  double floorSeconds = 0.0;
   int block = 0;
-  const double start = ThreadCpuSeconds();
   for (auto _ : state)
   {
     buffers.Load(source, block);
     block = (block + 1) % kSourceBlocks;
+
+    const double t0 = ThreadCpuSeconds();
     plugin->ProcessBlock(buffers.inputPointers, buffers.outputPointers, kBlock);
     benchmark::ClobberMemory();
+    const double t1 = ThreadCpuSeconds();
+    for (int r = 0; r < kCopyRepeats; ++r)
+      buffers.Copy(channels);
+    const double t2 = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(Floor(floorValues));
+    const double t3 = ThreadCpuSeconds();
+
+    state.SetIterationTime(t1 - t0);
+    processSeconds += t1 - t0;
+    copySeconds += (t2 - t1) / kCopyRepeats;
+    floorSeconds += t3 - t2;
   }
-  const double seconds = (ThreadCpuSeconds() - start) / double(state.iterations());
   state.counters["factor"] = plugin->oversampler.GetRate();
-  state.counters["realtime"] = double(kBlock) / rate / seconds;
-  // The references are missing when a filter left them out of the run.
-  if (const auto copy = copySeconds.find(channels); copy != copySeconds.end())
-    state.counters["x_copy"] = seconds / copy->second;
-  if (const auto floor = floorSeconds.find(OversampledSamples(*plugin, channels)); floor != floorSeconds.end())
-    state.counters["x_floor"] = seconds / floor->second;
+  state.counters["realtime"] = double(kBlock) / rate * double(state.iterations()) / processSeconds;
+  state.counters["x_copy"] = processSeconds / copySeconds;
+  state.counters["x_floor"] = processSeconds / floorSeconds;
 }
 
 // The process-wide settings folder goes to a fresh temporary directory, so
@@ -189,25 +175,13 @@ int main(int argc, char** argv)
 {
   TemporarySettingsFolder settingsFolder;
 
-  // The references run first so that every ProcessBlock run can be set
-  // against them.
-  benchmark::RegisterBenchmark("Copy", BM_Copy)->Arg(1)->Arg(2);
-  std::set<int> floorSizes;
-  for (int channels : {1, 2})
-    for (int rate : kRates)
-      for (int oversampling = 0; oversampling < 4; ++oversampling)
-      {
-        const int samples = OversampledSamples(*MakePlugin(channels, rate, oversampling), channels);
-        if (floorSizes.insert(samples).second)
-          benchmark::RegisterBenchmark("Floor", BM_Floor)->Arg(samples);
-      }
   for (int channels : {2, 1})
     for (int rate : kRates)
       for (int oversampling = 0; oversampling < 4; ++oversampling)
       {
-        const std::string name = std::string("ProcessBlock/") + (channels == 2 ? "stereo" : "mono") + "/" + std::to_string(rate) +
-                                 "/" + kOversamplingNames[oversampling];
-        benchmark::RegisterBenchmark(name.c_str(), BM_ProcessBlock, channels, rate, oversampling);
+        const std::string name = std::string("ProcessBlock/") + (channels == 2 ? "stereo" : "mono") + "/" +
+                                 std::to_string(rate) + "/" + kOversamplingNames[oversampling];
+        benchmark::RegisterBenchmark(name.c_str(), BM_ProcessBlock, channels, rate, oversampling)->UseManualTime();
       }
 
   benchmark::Initialize(&argc, argv);
