@@ -100,9 +100,9 @@ double IPlugVST3::GetParamNormalized(v3_param_id id) const
   return param ? param->GetNormalized() : 0.0;
 }
 
-// A value the host sets on the controller is stored and shown on the editor
-// side; the change handler runs when the host delivers the same change with
-// a process call.
+// A value the host sets on the controller is stored and goes to the editor
+// side and the page at once; the change handler runs when the host delivers
+// the same change with a process call.
 v3_result IPlugVST3::SetParamNormalized(v3_param_id id, double normalized)
 {
   IParam* param = ParamForId(id);
@@ -110,7 +110,10 @@ v3_result IPlugVST3::SetParamNormalized(v3_param_id id, double normalized)
     return V3_FALSE;
   param->SetNormalized(normalized);
   if (id != kBypassParamId)
+  {
     HandleUiParameterChange(int(id), kHost);
+    SendParameterValueToPage(int(id), normalized, true);
+  }
   return V3_OK;
 }
 
