@@ -1,5 +1,6 @@
 #include "iplug/vst3/IPlugVST3.h"
 
+#include "iplug/IdleTimer.h"
 #include "iplug/vst3/Vst3Speakers.h"
 #include "iplug/vst3/Vst3Strings.h"
 
@@ -19,7 +20,11 @@ IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
   AttachInterfaces();
 }
 
-IPlugVST3::~IPlugVST3() { ReleaseComponentHandler(); }
+IPlugVST3::~IPlugVST3()
+{
+  DetachFromRunLoop();
+  ReleaseComponentHandler();
+}
 
 v3_result IPlugVST3::QueryInterface(const v3_tuid iid, void** obj)
 {
@@ -33,6 +38,10 @@ v3_result IPlugVST3::QueryInterface(const v3_tuid iid, void** obj)
     face = &mControllerFace;
   else if (v3_tuid_match(iid, v3_process_context_requirements_iid))
     face = &mContextRequirementsFace;
+  else if (v3_tuid_match(iid, vst3::kInfoListenerIid))
+    face = &mInfoListenerFace;
+  else if (v3_tuid_match(iid, v3_timer_handler_iid))
+    face = &mTimerHandlerFace;
 
   if (!face)
   {
@@ -75,6 +84,7 @@ v3_result IPlugVST3::Initialize(v3_funknown** context)
     }
     v3_cpp_obj_unref(app);
   }
+  AttachToRunLoop(context);
 
   OnParamReset(kReset);
   return V3_OK;
@@ -82,6 +92,7 @@ v3_result IPlugVST3::Initialize(v3_funknown** context)
 
 v3_result IPlugVST3::Terminate()
 {
+  DetachFromRunLoop();
   ReleaseComponentHandler();
   mInitialized = false;
   return V3_OK;
@@ -125,6 +136,8 @@ v3_result IPlugVST3::SetComponentHandler(v3_component_handler** handler)
     v3_cpp_obj_ref(handler);
   ReleaseComponentHandler();
   mComponentHandler = handler;
+  if (handler)
+    AttachToRunLoop(reinterpret_cast<v3_funknown**>(handler));
   return V3_OK;
 }
 
@@ -132,6 +145,39 @@ void IPlugVST3::ReleaseComponentHandler()
 {
   if (v3_component_handler** handler = mComponentHandler.exchange(nullptr))
     v3_cpp_obj_unref(handler);
+}
+
+v3_result IPlugVST3::SetChannelContextInfos(v3_attribute_list** list)
+{
+  if (!list)
+    return V3_INVALID_ARG;
+  v3_str_128 name{};
+  if (v3_cpp_obj(list)->get_string(list, vst3::kChannelNameKey, name, sizeof name) == V3_OK)
+    SetTrackName(vst3::Utf16ToUtf8(name, 128));
+  return V3_OK;
+}
+
+void IPlugVST3::AttachToRunLoop(v3_funknown** hostObject)
+{
+  if (mRunLoop || !hostObject)
+    return;
+  v3_run_loop** runLoop = nullptr;
+  if (v3_cpp_obj_query_interface(hostObject, v3_run_loop_iid, &runLoop) != V3_OK || !runLoop)
+    return;
+  auto** timer = reinterpret_cast<v3_timer_handler**>(&mTimerHandlerFace);
+  if (v3_cpp_obj(runLoop)->register_timer(runLoop, timer, IdleTimer::kIntervalMs) == V3_OK)
+    mRunLoop = runLoop;
+  else
+    v3_cpp_obj_unref(runLoop);
+}
+
+void IPlugVST3::DetachFromRunLoop()
+{
+  if (!mRunLoop)
+    return;
+  v3_cpp_obj(mRunLoop)->unregister_timer(mRunLoop, reinterpret_cast<v3_timer_handler**>(&mTimerHandlerFace));
+  v3_cpp_obj_unref(mRunLoop);
+  mRunLoop = nullptr;
 }
 
 } // namespace iplug

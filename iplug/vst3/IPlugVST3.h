@@ -78,6 +78,14 @@ private:
   v3_result SetParamNormalized(v3_param_id id, double normalized);
   v3_result SetComponentHandler(v3_component_handler** handler);
 
+  // IInfoListener
+  v3_result SetChannelContextInfos(v3_attribute_list** list);
+
+  // The idle timer runs on the host's run loop, when the host context or the
+  // component handler offers one.
+  void AttachToRunLoop(v3_funknown** hostObject);
+  void DetachFromRunLoop();
+
   // The parameter a host id names (the plug-in's or the bypass), or null.
   IParam* ParamForId(v3_param_id id);
   const IParam* ParamForId(v3_param_id id) const;
@@ -93,6 +101,8 @@ private:
   vst3::InterfaceFace<IPlugVST3> mProcessorFace;
   vst3::InterfaceFace<IPlugVST3> mControllerFace;
   vst3::InterfaceFace<IPlugVST3> mContextRequirementsFace;
+  vst3::InterfaceFace<IPlugVST3> mInfoListenerFace;
+  vst3::InterfaceFace<IPlugVST3> mTimerHandlerFace;
   std::atomic<uint32_t> mRefCount{1};
 
   std::vector<ChannelIOConfig> mChannelIO;
@@ -102,6 +112,7 @@ private:
   IParam mBypassParam;
   RelaxedAtomic<bool> mHostBypassed{false};
   RelaxedAtomic<v3_component_handler**> mComponentHandler{nullptr};
+  v3_run_loop** mRunLoop = nullptr;
 
   // The thread running the current process call; empty between calls.
   RelaxedAtomic<std::thread::id> mProcessingThread{std::thread::id()};

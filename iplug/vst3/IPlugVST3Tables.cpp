@@ -130,6 +130,15 @@ struct IPlugVST3::Tables
   {
     return Self(self)->SetComponentHandler(handler);
   }
+  // IInfoListener
+  static v3_result V3_API SetChannelContextInfos(void* self, v3_attribute_list** list)
+  {
+    return Guarded([&] { return Self(self)->SetChannelContextInfos(list); });
+  }
+
+  // ITimerHandler
+  static void V3_API OnTimer(void* self) { Self(self)->GetIdleTimer().Tick(); }
+
   // No editor view on this platform.
   static v3_plugin_view** V3_API CreateView(void*, const char*) { return nullptr; }
 
@@ -207,16 +216,36 @@ struct IPlugVST3::Tables
     return t;
   }
 
+  static vst3::InfoListenerTable MakeInfoListener()
+  {
+    vst3::InfoListenerTable t{};
+    FillUnknown(t);
+    t.listener.setChannelContextInfos = SetChannelContextInfos;
+    return t;
+  }
+
+  static v3_timer_handler_cpp MakeTimerHandler()
+  {
+    v3_timer_handler_cpp t{};
+    FillUnknown(t);
+    t.timer.on_timer = OnTimer;
+    return t;
+  }
+
   static const v3_component_cpp kComponent;
   static const v3_audio_processor_cpp kProcessor;
   static const v3_edit_controller_cpp kController;
   static const v3_process_context_requirements_cpp kContextRequirements;
+  static const vst3::InfoListenerTable kInfoListener;
+  static const v3_timer_handler_cpp kTimerHandler;
 };
 
 const v3_component_cpp IPlugVST3::Tables::kComponent = MakeComponent();
 const v3_audio_processor_cpp IPlugVST3::Tables::kProcessor = MakeProcessor();
 const v3_edit_controller_cpp IPlugVST3::Tables::kController = MakeController();
 const v3_process_context_requirements_cpp IPlugVST3::Tables::kContextRequirements = MakeContextRequirements();
+const vst3::InfoListenerTable IPlugVST3::Tables::kInfoListener = MakeInfoListener();
+const v3_timer_handler_cpp IPlugVST3::Tables::kTimerHandler = MakeTimerHandler();
 
 void IPlugVST3::AttachInterfaces()
 {
@@ -224,6 +253,8 @@ void IPlugVST3::AttachInterfaces()
   mProcessorFace = {&Tables::kProcessor, this};
   mControllerFace = {&Tables::kController, this};
   mContextRequirementsFace = {&Tables::kContextRequirements, this};
+  mInfoListenerFace = {&Tables::kInfoListener, this};
+  mTimerHandlerFace = {&Tables::kTimerHandler, this};
 }
 
 } // namespace iplug

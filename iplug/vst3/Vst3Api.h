@@ -8,6 +8,8 @@
 #include <travesty/edit_controller.h>
 #include <travesty/factory.h>
 #include <travesty/host.h>
+#include <travesty/message.h>
+#include <travesty/view.h>
 
 namespace iplug::vst3 {
 
@@ -16,6 +18,23 @@ constexpr int32_t kFactoryFlagUnicode = 1 << 4;
 
 // The unit every parameter belongs to when the plug-in declares no units.
 constexpr int32_t kRootUnitId = 0;
+
+// IInfoListener, the controller extension through which a host tells the
+// plug-in about the mixer channel holding it.
+struct InfoListener
+{
+  v3_result(V3_API* setChannelContextInfos)(void* self, v3_attribute_list** list);
+};
+
+struct InfoListenerTable : v3_funknown
+{
+  InfoListener listener;
+};
+
+constexpr v3_tuid kInfoListenerIid = V3_ID(0x0F194781, 0x8D984ADA, 0xBBA0C1EF, 0xC011D8D0);
+
+// The channel-context key of the channel's name (a UTF-16 string).
+constexpr const char* kChannelNameKey = "channel name";
 
 // One interface of an object that implements several: what the host holds
 // is the address of this record, whose first word is the interface's

@@ -35,6 +35,7 @@ public:
   void HandleReset() override;
   void HandleParameterChange(int paramIdx, iplug::ChangeSource source, int sampleOffset) override;
   void HandleUiParameterChange(int paramIdx, iplug::ChangeSource source) override;
+  void HandleIdle() override { ++idleTicks; }
 
   // Makes the audio hook set the switch itself, as the audio path does.
   bool setSwitchWhileProcessing = false;
@@ -44,6 +45,7 @@ public:
   std::vector<int> resetBlockSizes;
   std::vector<Change> changes;
   std::vector<Change> uiChanges;
+  int idleTicks = 0;
 };
 
 } // namespace tavrel::test

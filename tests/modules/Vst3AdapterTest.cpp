@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +19,53 @@ namespace {
 using Change = SpyPlugin::Change;
 constexpr int kMaxFrames = 64;
 
-// A host context that gives the plug-in the host's name.
+// The host's run loop: it keeps the timers registered with it and fires
+// them when the test says so.
+struct RunLoop
+{
+  struct Vtable
+  {
+    v3_funknown unknown;
+    v3_run_loop loop;
+  };
+
+  const Vtable* vtable;
+  uint32_t refCount = 1;
+  std::vector<v3_timer_handler**> timers;
+  std::vector<uint64_t> intervals;
+
+  RunLoop();
+  static bool Implements(const v3_tuid iid)
+  {
+    return v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_run_loop_iid);
+  }
+  void Fire()
+  {
+    for (v3_timer_handler** timer : timers)
+      v3_cpp_obj(timer)->on_timer(timer);
+  }
+};
+
+constexpr RunLoop::Vtable kRunLoopVtable{
+  render::HostUnknown<RunLoop>(),
+  {
+    [](void*, v3_event_handler**, int) -> v3_result { return V3_NOT_IMPLEMENTED; },
+    [](void*, v3_event_handler**) -> v3_result { return V3_NOT_IMPLEMENTED; },
+    [](void* self, v3_timer_handler** timer, uint64_t ms) -> v3_result {
+      static_cast<RunLoop*>(self)->timers.push_back(timer);
+      static_cast<RunLoop*>(self)->intervals.push_back(ms);
+      return V3_OK;
+    },
+    [](void* self, v3_timer_handler** timer) -> v3_result {
+      std::erase(static_cast<RunLoop*>(self)->timers, timer);
+      return V3_OK;
+    },
+  }};
+
+RunLoop::RunLoop() : vtable(&kRunLoopVtable) {}
+
+// A host context that gives the plug-in the host's name and, when it has
+// one, the host's run loop.
 struct NamedHost
 {
   struct Vtable
@@ -30,17 +77,34 @@ struct NamedHost
   const Vtable* vtable;
   uint32_t refCount = 1;
   std::string name;
+  RunLoop* runLoop = nullptr;
 
   explicit NamedHost(std::string hostName);
-  static bool Implements(const v3_tuid iid)
-  {
-    return v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_host_application_iid);
-  }
   v3_funknown** Interface() { return reinterpret_cast<v3_funknown**>(this); }
 };
 
 constexpr NamedHost::Vtable kNamedHostVtable{
-  render::HostUnknown<NamedHost>(),
+  {
+    [](void* self, const v3_tuid iid, void** obj) -> v3_result {
+      auto* host = static_cast<NamedHost*>(self);
+      if (v3_tuid_match(iid, v3_run_loop_iid) && host->runLoop)
+      {
+        ++host->runLoop->refCount;
+        *obj = host->runLoop;
+        return V3_OK;
+      }
+      if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_host_application_iid))
+      {
+        ++host->refCount;
+        *obj = self;
+        return V3_OK;
+      }
+      *obj = nullptr;
+      return V3_NO_INTERFACE;
+    },
+    [](void* self) -> uint32_t { return ++static_cast<NamedHost*>(self)->refCount; },
+    [](void* self) -> uint32_t { return --static_cast<NamedHost*>(self)->refCount; },
+  },
   {
     [](void* self, v3_str_128 name) -> v3_result {
       const std::string& text = static_cast<NamedHost*>(self)->name;
@@ -55,6 +119,49 @@ constexpr NamedHost::Vtable kNamedHostVtable{
   }};
 
 NamedHost::NamedHost(std::string hostName) : vtable(&kNamedHostVtable), name(std::move(hostName)) {}
+
+// The channel context a host hands over: only the channel's name.
+struct ChannelContext
+{
+  struct Vtable
+  {
+    v3_funknown unknown;
+    v3_attribute_list list;
+  };
+
+  const Vtable* vtable;
+  uint32_t refCount = 1;
+  std::string channelName;
+
+  explicit ChannelContext(std::string name);
+  static bool Implements(const v3_tuid iid)
+  {
+    return v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_attribute_list_iid);
+  }
+  v3_attribute_list** Interface() { return reinterpret_cast<v3_attribute_list**>(this); }
+};
+
+constexpr ChannelContext::Vtable kChannelContextVtable{
+  render::HostUnknown<ChannelContext>(),
+  {
+    [](void*, const char*, int64_t) -> v3_result { return V3_NOT_IMPLEMENTED; },
+    [](void*, const char*, int64_t*) -> v3_result { return V3_FALSE; },
+    [](void*, const char*, double) -> v3_result { return V3_NOT_IMPLEMENTED; },
+    [](void*, const char*, double*) -> v3_result { return V3_FALSE; },
+    [](void*, const char*, const int16_t*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+    [](void* self, const char* id, int16_t* text, uint32_t sizeInBytes) -> v3_result {
+      const std::string& name = static_cast<ChannelContext*>(self)->channelName;
+      if (std::string(id) != "channel name" || sizeInBytes < 2 * (name.size() + 1))
+        return V3_FALSE;
+      for (size_t i = 0; i <= name.size(); ++i)
+        text[i] = int16_t(name.c_str()[i]);
+      return V3_OK;
+    },
+    [](void*, const char*, const void*, uint32_t) -> v3_result { return V3_NOT_IMPLEMENTED; },
+    [](void*, const char*, const void**, uint32_t*) -> v3_result { return V3_FALSE; },
+  }};
+
+ChannelContext::ChannelContext(std::string name) : vtable(&kChannelContextVtable), channelName(std::move(name)) {}
 
 // A memory stream whose reads report failure whenever they deliver fewer
 // bytes than asked for, as some hosts' streams do at the end.
@@ -83,9 +190,10 @@ protected:
   void SetUp() override { Make("Test Host"); }
   void TearDown() override { Release(); }
 
-  void Make(const std::string& hostName)
+  void Make(const std::string& hostName, RunLoop* runLoop = nullptr)
   {
     host = std::make_unique<NamedHost>(hostName);
+    host->runLoop = runLoop;
     spy = new SpyPlugin;
     v3_funknown** unknown = spy->AudioProcessorInterface();
     ASSERT_EQ(v3_cpp_obj_query_interface(unknown, v3_component_iid, &component), V3_OK);
@@ -316,6 +424,38 @@ TEST_F(Vst3Adapter, KeepsBytesOfFailingReadsOnlyForWaveLab)
     EXPECT_EQ(v3_cpp_obj(component)->set_state(component, stream.Interface()), c.expected) << c.host;
     EXPECT_EQ(spy->GetParam(SpyPlugin::kGain)->Value(), c.gain) << c.host;
   }
+}
+
+TEST_F(Vst3Adapter, TrackNameComesFromTheChannelContext)
+{
+  v3_funknown** listener = nullptr;
+  ASSERT_EQ(v3_cpp_obj_query_interface(controller, iplug::vst3::kInfoListenerIid, &listener), V3_OK);
+  ChannelContext channel("Drums 1");
+  auto* functions = reinterpret_cast<iplug::vst3::InfoListenerTable*>(*listener);
+  EXPECT_EQ(functions->listener.setChannelContextInfos(listener, channel.Interface()), V3_OK);
+  EXPECT_EQ(spy->GetTrackName(), "Drums 1");
+  v3_cpp_obj_unref(listener);
+}
+
+TEST_F(Vst3Adapter, IdleTimerRunsOnTheHostsRunLoopUntilTerminate)
+{
+  RunLoop runLoop;
+  Release();
+  Make("Test Host", &runLoop);
+  ASSERT_EQ(runLoop.timers.size(), 1u);
+  EXPECT_EQ(runLoop.intervals[0], uint64_t(iplug::IdleTimer::kIntervalMs));
+  runLoop.Fire();
+  runLoop.Fire();
+  EXPECT_EQ(spy->idleTicks, 2);
+
+  ASSERT_EQ(v3_cpp_obj_terminate(component), V3_OK);
+  EXPECT_TRUE(runLoop.timers.empty());
+  EXPECT_EQ(runLoop.refCount, 1u);
+  ASSERT_EQ(v3_cpp_obj_initialize(component, host->Interface()), V3_OK);
+  EXPECT_EQ(runLoop.timers.size(), 1u);
+  Release();
+  EXPECT_TRUE(runLoop.timers.empty());
+  Make("Test Host");
 }
 
 } // namespace
