@@ -14,7 +14,8 @@
 namespace iplug {
 
 // The plug-in base of the VST3 deliverables: one object that is at once the
-// host's component, audio processor and edit controller. The host holds it
+// host's component, audio processor and edit controller (with the channel
+// context listener and the run-loop timer beside them). The host holds it
 // through reference-counted interface pointers; the last release destroys
 // the plug-in.
 class IPlugVST3 : public IPlugAPIBase, public IPlugProcessor
