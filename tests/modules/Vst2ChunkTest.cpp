@@ -1,0 +1,189 @@
+// The program and bank chunks a VST 2.4 host stores and restores.
+#include "Vst2Host.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <string>
+
+namespace tavrel::test::vst2 {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kThreshold = 0;
+constexpr int kRatio = 1;
+
+const Bytes kHeader = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
+
+// The state block of the 17 default values, built from the parameter table.
+Bytes DefaultStateBlock()
+{
+  const std::pair<const char*, double> defaults[] = {
+    {"threshold", 0.0},  {"ratio", 1.0},       {"out gain", 0.0},     {"comp. in", 1.0},
+    {"analog", 1.0},     {"hiss", 1.0},        {"target GR", -5.0},   {"auto GR", 0.0},
+    {"input trim", 0.0}, {"output trim", 0.0}, {"link I/O", 0.0},     {"makeup gain", 0.0},
+    {"auto gain", 0.0},  {"auto gain target", 0.0}, {"Bypass", 0.0}, {"oversampling", 0.0},
+    {"Dry/Wet", 100.0}};
+  nlohmann::json params = nlohmann::json::array();
+  for (const auto& [name, value] : defaults)
+    params.push_back({{"name", name}, {"value", value}});
+  const std::string doc = nlohmann::json{{"params", params}, {"version", "1.0.0"}}.dump();
+
+  const auto n = uint32_t(doc.size());
+  Bytes block(4 + doc.size());
+  const uint8_t length[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+  std::memcpy(block.data(), length, 4);
+  std::memcpy(block.data() + 4, doc.data(), doc.size());
+  return block;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+  Bytes all;
+  for (const Bytes& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes Tail(const Bytes& bytes, size_t from) { return Bytes(bytes.begin() + long(from), bytes.end()); }
+
+float ThresholdNormalized(double db) { return float((db + 60.0) / 60.0); }
+
+TEST(Vst2Chunk, DefaultProgramChunkIsHeaderAndStateBlock)
+{
+  Instance plugin;
+  const Bytes chunk = plugin.GetChunk(1);
+  ASSERT_EQ(chunk.size(), 599u);
+  EXPECT_EQ(chunk, Concat({kHeader, DefaultStateBlock()}));
+}
+
+TEST(Vst2Chunk, DefaultBankChunkHoldsTheOneFilledSlot)
+{
+  Instance plugin;
+  const Bytes chunk = plugin.GetChunk(0);
+  ASSERT_EQ(chunk.size(), 609u);
+  const Bytes slot = {5, 0, 0, 0, 'E', 'm', 'p', 't', 'y', 1};
+  EXPECT_EQ(chunk, Concat({kHeader, slot, DefaultStateBlock()}));
+}
+
+TEST(Vst2Chunk, ProgramChunkRoundTripsThroughAnotherInstance)
+{
+  Instance source;
+  source.Set(kThreshold, ThresholdNormalized(-24.0));
+  source.Set(kRatio, float(3.0 / 19.0));
+  const Bytes chunk = source.GetChunk(1);
+
+  Instance target;
+  EXPECT_EQ(target.SetChunk(1, chunk), 1);
+  EXPECT_EQ(target.Get(kThreshold), source.Get(kThreshold));
+  EXPECT_EQ(target.Text(kGetParamDisplay, kThreshold), "-24.0");
+  EXPECT_EQ(target.Text(kGetParamDisplay, kRatio), "4.0");
+  EXPECT_EQ(target.GetChunk(1), chunk);
+}
+
+TEST(Vst2Chunk, BareStateBlockIsReadFromTheStart)
+{
+  Instance source;
+  source.Set(kThreshold, ThresholdNormalized(-12.0));
+  const Bytes block = Tail(source.GetChunk(1), 8);
+
+  Instance target;
+  EXPECT_EQ(target.SetChunk(1, block), 1);
+  EXPECT_EQ(target.Text(kGetParamDisplay, kThreshold), "-12.0");
+}
+
+TEST(Vst2Chunk, BankWithAnOldVersionWordIsReadAsAStateBlock)
+{
+  Instance source;
+  source.Set(kThreshold, ThresholdNormalized(-6.0));
+  Bytes chunk = source.GetChunk(1);
+  chunk[4] = 0xFF;
+  chunk[5] = 0xFF;
+  chunk[6] = 0x00;
+  chunk[7] = 0x00;
+
+  Instance target;
+  EXPECT_EQ(target.SetChunk(0, chunk), 1);
+  EXPECT_EQ(target.Text(kGetParamDisplay, kThreshold), "-6.0");
+}
+
+TEST(Vst2Chunk, BankAfterAProgramRestoreHoldsTheRestoredValues)
+{
+  Instance source;
+  source.Set(kThreshold, ThresholdNormalized(-30.0));
+  const Bytes program = source.GetChunk(1);
+
+  Instance target;
+  ASSERT_EQ(target.SetChunk(1, program), 1);
+  const Bytes bank = target.GetChunk(0);
+  const Bytes slot = {5, 0, 0, 0, 'E', 'm', 'p', 't', 'y', 1};
+  EXPECT_EQ(bank, Concat({kHeader, slot, Tail(program, 8)}));
+}
+
+TEST(Vst2Chunk, BankRoundTripRestoresValuesAndSlotName)
+{
+  Instance source;
+  source.Set(kThreshold, ThresholdNormalized(-18.0));
+  Bytes bank = source.GetChunk(0);
+  const Bytes renamed = {4, 0, 0, 0, 'M', 'i', 'n', 'e'};
+  bank.erase(bank.begin() + 8, bank.begin() + 17);
+  bank.insert(bank.begin() + 8, renamed.begin(), renamed.end());
+
+  Instance target;
+  EXPECT_EQ(target.SetChunk(0, bank), 1);
+  EXPECT_EQ(target.Text(kGetParamDisplay, kThreshold), "-18.0");
+  EXPECT_EQ(target.Text(kGetProgramName), "Mine");
+}
+
+TEST(Vst2Chunk, BankWhoseSlotBreaksOffAnswersFailure)
+{
+  Instance source;
+  source.Set(kThreshold, ThresholdNormalized(-18.0));
+  Bytes bank = source.GetChunk(0);
+  bank.resize(8 + 4 + 5 + 1 + 2);
+
+  Instance target;
+  EXPECT_EQ(target.SetChunk(0, bank), 0);
+  EXPECT_EQ(target.Text(kGetParamDisplay, kThreshold), "0.0");
+}
+
+// The magic alone, without a whole header, restores nothing.
+TEST(Vst2Chunk, ShortChunkWithTheMagicAnswersFailure)
+{
+  for (size_t size = 4; size <= 7; ++size)
+  {
+    for (int32_t index : {0, 1})
+    {
+      Instance plugin;
+      plugin.Set(kThreshold, ThresholdNormalized(-9.0));
+      const Bytes chunk(kHeader.begin(), kHeader.begin() + long(size));
+      EXPECT_EQ(plugin.SetChunk(index, chunk), 0) << size << " bytes, index " << index;
+      EXPECT_EQ(plugin.Text(kGetParamDisplay, kThreshold), "-9.0");
+    }
+  }
+}
+
+TEST(Vst2Chunk, NullDataPointerAnswersZero)
+{
+  Instance plugin;
+  EXPECT_EQ(plugin.Dispatch(kGetChunk, 1, 0, nullptr), 0);
+  EXPECT_EQ(plugin.Dispatch(kSetChunk, 1, 16, nullptr), 0);
+  EXPECT_EQ(plugin.Dispatch(kSetChunk, 0, -1, plugin.Effect()), 0);
+}
+
+// Hosts often store the chunk and hand the same buffer straight back.
+TEST(Vst2Chunk, SetWithTheBufferOfTheLastGet)
+{
+  Instance plugin;
+  plugin.Set(kThreshold, ThresholdNormalized(-3.0));
+  void* data = nullptr;
+  const intptr_t size = plugin.Dispatch(kGetChunk, 1, 0, &data);
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(plugin.Dispatch(kSetChunk, 1, size, data), 1);
+  EXPECT_EQ(plugin.Text(kGetParamDisplay, kThreshold), "-3.0");
+}
+
+} // namespace
+} // namespace tavrel::test::vst2
