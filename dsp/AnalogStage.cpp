@@ -148,14 +148,17 @@ double AnalogStage::UnitClip(double v)
 
 void OnePoleHighPass::Process(double* samples, int n)
 {
+  double in1 = prevIn, out1 = prevOut;
   for (int i = 0; i < n; ++i)
   {
     const double u = samples[i] + kHighPassOffset;
-    const double y = (b0 * u + b1 * prevIn) + a1 * prevOut;
-    prevIn = u;
-    prevOut = y;
+    const double y = (b0 * u + b1 * in1) + a1 * out1;
+    in1 = u;
+    out1 = y;
     samples[i] = y;
   }
+  prevIn = in1;
+  prevOut = out1;
 }
 
 } // namespace tavrel
