@@ -172,6 +172,11 @@ double Vst3Instance::PlainToNormalized(v3_param_id id, double plain) const
   return v3_cpp_obj(controller)->plain_parameter_to_normalised(controller, id, plain);
 }
 
+double Vst3Instance::NormalizedToPlain(v3_param_id id, double normalized) const
+{
+  return v3_cpp_obj(controller)->normalised_parameter_to_plain(controller, id, normalized);
+}
+
 void Vst3Instance::SetParameter(v3_param_id id, double normalized)
 {
   Check(v3_cpp_obj(controller)->set_parameter_normalised(controller, id, normalized),

@@ -38,6 +38,7 @@ public:
   const ParameterInfo& ParameterTitled(const std::string& title) const;
   const ParameterInfo& BypassParameter() const;
   double PlainToNormalized(v3_param_id id, double plain) const;
+  double NormalizedToPlain(v3_param_id id, double normalized) const;
 
   // Sets the value on the controller and delivers it to the processor at the
   // start of the next process call.
