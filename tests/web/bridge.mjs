@@ -1,0 +1,122 @@
+// The real plug-in behind the page: runs tools/bridge, which plays the
+// platform web view for one plug-in instance, and shows what it sends in a
+// Chromium page. The bridge's lines become init scripts, the loaded document,
+// evaluated page calls and viewport sizes; what the page posts through
+// IPlugSendMsg goes back to the bridge as one line per message.
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { pathToFileURL } from "node:url";
+import { REPO_ROOT } from "./plugin-side.mjs";
+
+export const BRIDGE = process.env.T510_BRIDGE ?? join(REPO_ROOT, "build/tools/bridge/tavrel_bridge");
+
+// A settings folder of its own for a test: the data home that the plug-in's
+// settings folder lives in.
+export async function makeDataHome() {
+  const dir = await mkdtemp(join(tmpdir(), "t510-e2e-"));
+  return { dir, settings: join(dir, "TavrelT510"), remove: () => rm(dir, { recursive: true, force: true }) };
+}
+
+// The web-message channel the framework's IPlugSendMsg posts to.
+const CHANNEL_SCRIPT = "window.chrome = window.chrome || {};"
+  + "window.chrome.webview = { postMessage: (m) => window.__bridgePost(JSON.stringify(m)) };";
+
+export class BridgedEditor {
+  constructor(page, child, pageFile) {
+    this.page = page;
+    this.child = child;
+    this.pageFile = pageFile;
+    this.calls = [];
+    this.errors = [];
+    this.stateWaiters = [];
+    this.loaded = new Promise((resolve) => { this.markLoaded = resolve; });
+    this.queue = Promise.resolve();
+    page.on("pageerror", (error) => this.errors.push(error));
+  }
+
+  static async open(context, dataHome) {
+    if (!existsSync(BRIDGE)) {
+      throw new Error(`${BRIDGE} is missing: build the project (scripts/build) first`);
+    }
+    const child = spawn(BRIDGE, [], { env: { ...process.env, XDG_DATA_HOME: dataHome.dir }, stdio: ["pipe", "pipe", "inherit"] });
+    const page = await context.newPage();
+    const editor = new BridgedEditor(page, child, join(dataHome.dir, "page.html"));
+    await page.exposeFunction("__bridgePost", (json) => editor.send(`message ${json}`));
+    await page.addInitScript({ content: CHANNEL_SCRIPT });
+    createInterface({ input: child.stdout, crlfDelay: Infinity })
+      .on("line", (line) => { editor.queue = editor.queue.then(() => editor.handle(line)); });
+    await editor.loaded;
+    return editor;
+  }
+
+  send(line) {
+    this.child.stdin.write(`${line}\n`);
+  }
+
+  // Lines are handled one after the other, in the order the bridge wrote them.
+  async handle(line) {
+    const blank = line.indexOf(" ");
+    const [word, argument] = [line.slice(0, blank), line.slice(blank + 1)];
+    if (word === "script") {
+      // Playwright runs an init script inside a function; an indirect eval
+      // gives the script the global scope that the web view gives it.
+      await this.page.addInitScript({ content: `(0, eval)(${argument});` });
+    } else if (word === "html") {
+      await writeFile(this.pageFile, JSON.parse(argument));
+      await this.page.goto(pathToFileURL(this.pageFile).href);
+      this.send("navigated ok");
+      this.markLoaded();
+    } else if (word === "eval") {
+      const call = JSON.parse(argument);
+      this.calls.push(call);
+      // Fire and forget, as the web view does: a call the page cannot run fails there.
+      await this.page.evaluate(call).catch(() => {});
+    } else if (word === "bounds") {
+      const [, , width, height] = argument.split(" ").map(Number);
+      await this.page.setViewportSize({ width, height });
+    } else if (word === "state") {
+      this.stateWaiters.shift()(JSON.parse(argument));
+    }
+  }
+
+  // What the instance itself holds: plain parameter values, the compressor's
+  // threshold, the editor size and the UI mode.
+  state() {
+    return new Promise((resolve) => {
+      this.stateWaiters.push(resolve);
+      this.send("state");
+    });
+  }
+
+  async waitForState(predicate, what, timeout = 5000) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const state = await this.state();
+      if (predicate(state)) return state;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(state)}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  // Resolves once `count` calls starting with `prefix` have been evaluated in
+  // the page.
+  async waitForCalls(prefix, count = 1, timeout = 5000) {
+    const end = Date.now() + timeout;
+    while (this.calls.filter((call) => call.startsWith(prefix)).length < count) {
+      if (Date.now() > end) throw new Error(`timed out waiting for ${count} x ${prefix}`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    await this.queue;
+  }
+
+  async close() {
+    const exited = this.child.exitCode !== null || new Promise((resolve) => this.child.once("exit", resolve));
+    this.child.stdin.end();
+    await exited;
+    await this.page.close();
+  }
+}
