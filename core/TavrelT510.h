@@ -32,6 +32,9 @@ public:
   bool HandlePageMessage(int msgTag, int ctrlTag, int dataSize, const void* data) override;
   bool WriteStateChunk(iplug::ByteChunk& chunk) override;
   int ReadStateChunk(const iplug::ByteChunk& chunk, int startPos) override;
+#if defined(IPLUG_AAX)
+  iplug::IPlugAAXView_Interface* ProvideAaxViewInterface() override;
+#endif
   void HandleIdle() override;
 
   // Processing hooks.
@@ -50,6 +53,9 @@ public:
   // The editor-init function: decodes the embedded page into the web view.
   void LoadEmbeddedPage();
 
+#if defined(IPLUG_AAX)
+  iplug::IPlugAAXView_Interface aaxViewInterface;
+#endif
   int connectedInputs = 0;
   int cachedBlockSize = 0;
   iplug::RelaxedAtomic<int> cachedSampleRate{0};

@@ -1,0 +1,89 @@
+#include "iplug/aax/IPlugAAX.h"
+
+#include <algorithm>
+
+namespace iplug {
+
+using namespace aaxlite;
+
+void IPlugAAX::RenderAudio(RenderContext* const* begin, RenderContext* const* end)
+{
+  for (RenderContext* const* context = begin; context != end; ++context)
+    if (*context && (*context)->effect)
+      static_cast<IPlugAAX*>((*context)->effect)->Render(**context);
+}
+
+// The host's stem formats say how many channels each side carries.
+void IPlugAAX::UpdateChannelConnections()
+{
+  StemFormat input = kStemFormatNone;
+  StemFormat output = kStemFormatNone;
+  Controller()->GetInputStemFormat(&input);
+  Controller()->GetOutputStemFormat(&output);
+  SetChannelConnections(std::clamp(ChannelCountOfStemFormat(input), 0, MaxNInChans()),
+                        std::clamp(ChannelCountOfStemFormat(output), 0, MaxNOutChans()));
+}
+
+void IPlugAAX::ResizeWorkingBuffers(int nFrames)
+{
+  for (int c = 0; c < 2; ++c)
+  {
+    mInputBuffers[c].assign(size_t(nFrames), 0.0);
+    mOutputBuffers[c].assign(size_t(nFrames), 0.0);
+    mInputs[c] = mInputBuffers[c].data();
+    mOutputs[c] = mOutputBuffers[c].data();
+  }
+}
+
+void IPlugAAX::PassInputThrough(const RenderContext& context, int nFrames) const
+{
+  const int n = std::min(NInChansConnected(), NOutChansConnected());
+  for (int c = 0; c < n; ++c)
+    if (context.audioIn[c] != context.audioOut[c])
+      std::copy_n(context.audioIn[c], nFrames, context.audioOut[c]);
+}
+
+// A block longer than any before raises the block size and resets first,
+// the one moment the working buffers grow. The outputs start as the host's,
+// so a block that ProcessBlock leaves alone leaves them as they were.
+void IPlugAAX::Render(const RenderContext& context)
+{
+  if (!context.bufferLength || !context.audioIn || !context.audioOut || !Controller())
+    return;
+  const int nFrames = *context.bufferLength;
+  if (nFrames <= 0)
+    return;
+
+  bool playing = false;
+  if (context.transport)
+    context.transport->IsTransportPlaying(&playing);
+  SetTransportIsRunning(playing);
+
+  if (nFrames > GetBlockSize())
+  {
+    SetBlockSize(nFrames);
+    ResizeWorkingBuffers(nFrames);
+    HandleReset();
+  }
+  UpdateChannelConnections();
+
+  if (mBypassParam.Bool())
+  {
+    PassInputThrough(context, nFrames);
+    return;
+  }
+
+  const int nIn = NInChansConnected();
+  const int nOut = NOutChansConnected();
+  for (int c = 0; c < nIn; ++c)
+    std::copy_n(context.audioIn[c], nFrames, mInputs[c]);
+  for (int c = 0; c < nOut; ++c)
+    std::copy_n(context.audioOut[c], nFrames, mOutputs[c]);
+
+  ProcessBlock(mInputs, mOutputs, nFrames);
+
+  for (int c = 0; c < nOut; ++c)
+    std::transform(mOutputs[c], mOutputs[c] + nFrames, context.audioOut[c], [](double s) { return float(s); });
+}
+
+} // namespace iplug
