@@ -6,6 +6,12 @@
 
 namespace tavrel {
 
+namespace {
+
+constexpr double kRatioTolerance = 1e-6;
+
+} // namespace
+
 void TavrelT510::HandleParameterChange(int paramIdx, iplug::ChangeSource, int)
 {
   ApplyParameterAction(paramIdx);
@@ -27,8 +33,10 @@ void TavrelT510::ApplyParameterAction(int paramIdx)
       ApplyParameterAction(kParamRatio);
       break;
     case kParamRatio:
+      // Hosts that keep normalised values in single precision deliver 4 as
+      // 3.99999988; a whole ratio must not drop to the one below it.
       for (auto& channel : compressorChannels)
-        channel.ratio = std::trunc(value(kParamRatio));
+        channel.ratio = std::trunc(value(kParamRatio) + kRatioTolerance);
       grHold = 1.0;
       break;
     case kParamOutGain:

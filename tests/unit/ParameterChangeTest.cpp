@@ -90,6 +90,16 @@ TEST(ParameterChange, RatioBelowTheNextWholeNumberCompressesAsItsWholePart)
   EXPECT_TRUE(WithinUlps(plugin.GetParam(kParamOutGain)->Value(), 9.264137931034481, 4));
 }
 
+TEST(ParameterChange, RatioFromASinglePrecisionHostKeepsItsWholeNumber)
+{
+  RecordingPlugin plugin;
+  const float normalised = float((4.0 - 1.0) / 19.0);
+  plugin.GetParam(kParamRatio)->SetNormalized(normalised);
+  ASSERT_LT(plugin.GetParam(kParamRatio)->Value(), 4.0);
+  plugin.HandleParameterChange(kParamRatio, iplug::kHost, -1);
+  EXPECT_EQ(plugin.compressorChannels[0].ratio, 4.0);
+}
+
 TEST(ParameterChange, MakeupOffLeavesOutGain)
 {
   RecordingPlugin plugin;
