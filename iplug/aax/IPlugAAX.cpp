@@ -18,7 +18,7 @@ IPlugAAX::IPlugAAX(const InstanceInfo&, const Config& config)
   mBypassParam.InitBool(kBypassParamName, false);
 }
 
-EffectParameters* IPlugAAX::Create()
+IEffectParameters* IPlugAAX::Create()
 {
   try
   {
@@ -31,7 +31,7 @@ EffectParameters* IPlugAAX::Create()
   }
 }
 
-EffectGUI* IPlugAAX::CreateEditor() { return new AAX_CEffectGUI_IPLUG; }
+IEffectGUI* IPlugAAX::CreateEditor() { return new AAX_CEffectGUI_IPLUG; }
 
 // The host's sample rate arrives with its controller; the block size keeps
 // its starting value until a render brings more frames.

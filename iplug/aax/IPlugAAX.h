@@ -25,8 +25,8 @@ public:
 
   // The factories the description names, and the render procedure of every
   // component.
-  static aaxlite::EffectParameters* Create();
-  static aaxlite::EffectGUI* CreateEditor();
+  static aaxlite::IEffectParameters* Create();
+  static aaxlite::IEffectGUI* CreateEditor();
   static void RenderAudio(aaxlite::RenderContext* const* begin, aaxlite::RenderContext* const* end);
 
   // The editor's hold on the host's view container; plug-ins without one

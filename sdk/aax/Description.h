@@ -5,10 +5,10 @@
 
 namespace aaxlite {
 
-class EffectGUI;
+class IEffectGUI;
 
-using CreateEffectParametersProc = EffectParameters* (*)();
-using CreateEffectGUIProc = EffectGUI* (*)();
+using CreateEffectParametersProc = IEffectParameters* (*)();
+using CreateEffectGUIProc = IEffectGUI* (*)();
 
 // The host's side of a plug-in's description. The host implements these and
 // owns every object they hand out; the plug-in only fills them in.

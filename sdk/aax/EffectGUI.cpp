@@ -8,7 +8,7 @@ EffectGUI::EffectGUI() { LiveObjectCount().fetch_add(1); }
 
 EffectGUI::~EffectGUI() { LiveObjectCount().fetch_sub(1); }
 
-AAX_Result EffectGUI::Initialize(EffectParameters* effect)
+AAX_Result EffectGUI::Initialize(IEffectParameters* effect)
 {
   if (!effect)
     return AAX_ERROR_NULL_OBJECT;

@@ -3,7 +3,7 @@
 
 namespace aaxlite {
 
-class EffectParameters;
+class IEffectParameters;
 class ITransport;
 
 // What the host fills in for one instance before each render call; a
@@ -15,7 +15,7 @@ struct RenderContext
   const int32_t* bufferLength = nullptr;
   ITransport* transport = nullptr;
   // The effect object the host created for this instance.
-  EffectParameters* effect = nullptr;
+  IEffectParameters* effect = nullptr;
 };
 
 // The native render procedure: one call renders every instance in

@@ -97,7 +97,7 @@ protected:
   const RecordingEffect* effect = nullptr;
   TestController controller;
   TestTransport transport;
-  std::unique_ptr<aaxlite::EffectParameters> plugin;
+  std::unique_ptr<aaxlite::IEffectParameters> plugin;
 };
 
 } // namespace tavrel::test

@@ -35,7 +35,7 @@ TEST(AaxPlugin, PageResizesGoToTheHostsViewContainer)
 {
   TestController controller;
   auto plugin = MakePlugin(controller);
-  std::unique_ptr<EffectGUI> editor(iplug::IPlugAAX::CreateEditor());
+  std::unique_ptr<IEffectGUI> editor(iplug::IPlugAAX::CreateEditor());
   ASSERT_EQ(editor->Initialize(plugin.get()), AAX_SUCCESS);
   TestViewContainer container;
   ASSERT_EQ(editor->SetViewContainer(&container), AAX_SUCCESS);

@@ -93,7 +93,7 @@ TEST_F(AaxRenderTest, ATransportStopSwitchesTheAutomaticControlsOff)
 TEST_F(AaxEffectTest, TheEditorTakesTheHostsViewContainerAndKeepsTheModuleLoaded)
 {
   Create();
-  std::unique_ptr<EffectGUI> editor(effect->EditorFactory()());
+  std::unique_ptr<IEffectGUI> editor(effect->EditorFactory()());
   ASSERT_NE(editor, nullptr);
   ASSERT_EQ(editor->Initialize(plugin.get()), AAX_SUCCESS);
   int32_t width = 0;

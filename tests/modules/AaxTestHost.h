@@ -1,7 +1,7 @@
 #pragma once
 #include "sdk/aax/Description.h"
-#include "sdk/aax/EffectGUI.h"
-#include "sdk/aax/EffectParameters.h"
+#include "sdk/aax/IEffectGUI.h"
+#include "sdk/aax/IEffectParameters.h"
 
 #include <map>
 #include <memory>
