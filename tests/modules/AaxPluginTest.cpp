@@ -81,6 +81,20 @@ TEST(AaxPlugin, HostAutomationIsQueuedForThePage)
   EXPECT_EQ(calls[0], "SPVFD(0, 0.500000)");
 }
 
+// The plug-in's own changes and the page's gestures reach the host's
+// automation under the parameter's AAX ID.
+TEST(AaxPlugin, PluginChangesAndGesturesGoToTheHostsAutomation)
+{
+  TestController controller;
+  auto plugin = MakePlugin(controller);
+  plugin->BeginInformHostOfParamChange(kParamOutGain);
+  plugin->SetParameterFromPlugin(kParamOutGain, 0.75);
+  plugin->EndInformHostOfParamChange(kParamOutGain);
+  const std::vector<std::pair<std::string, double>> requests = {{"3", 0.75}};
+  EXPECT_EQ(controller.setRequests, requests);
+  EXPECT_EQ(controller.gestures, (std::vector<std::string>{"touch 3", "release 3"}));
+}
+
 TEST(AaxPlugin, TheHostsTrackNameNotificationNamesTheTrack)
 {
   TestController controller;
