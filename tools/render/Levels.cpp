@@ -39,7 +39,7 @@ std::vector<double> WindowRmsDbfs(const Audio& audio, size_t windowFrames)
     for (const auto& channel : audio.channels)
       for (size_t i = start; i < start + windowFrames; ++i)
         power += static_cast<double>(channel[i]) * channel[i];
-    levels.push_back(ToDb(std::sqrt(power / static_cast<double>(windowFrames * audio.channels.size()))) );
+    levels.push_back(ToDb(std::sqrt(power / static_cast<double>(windowFrames * audio.channels.size()))));
   }
   return levels;
 }
