@@ -16,7 +16,9 @@ local signal = ARDOUR.LuaAPI.new_luaproc (Session, "Host Test Signal")
 assert (not signal:isnil (), "no test signal generator")
 assert (track:add_processor_by_index (signal, 0, nil, true) == 0)
 
-local proc = ARDOUR.LuaAPI.new_plugin (Session, "TavrelT510", ARDOUR.PluginType.VST3, "")
+-- The plug-in format: VST3 unless TAVREL_PLUGIN_TYPE names another (LXVST).
+local plugin_type = ARDOUR.PluginType[os.getenv ("TAVREL_PLUGIN_TYPE") or "VST3"]
+local proc = ARDOUR.LuaAPI.new_plugin (Session, "TavrelT510", plugin_type, "")
 assert (not proc:isnil (), "TavrelT510 did not instantiate")
 assert (track:add_processor_by_index (proc, 1, nil, true) == 0)
 local insert = proc:to_insert ()
