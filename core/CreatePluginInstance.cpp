@@ -3,9 +3,9 @@
 
 namespace tavrel {
 
-std::recursive_mutex& CreationMutex()
+iplug::RecursiveLock& CreationMutex()
 {
-  static std::recursive_mutex mutex;
+  static iplug::RecursiveLock mutex;
   return mutex;
 }
 

@@ -1,7 +1,6 @@
 #include "core/TavrelT510.h"
+#include "iplug/FolderListing.h"
 #include "iplug/SettingsFolder.h"
-
-#include <dirent.h>
 
 #include <string_view>
 
@@ -31,16 +30,12 @@ void TavrelT510::ScanUserPresets()
   iplug::CreateFolderIfMissing(folder);
   userPresetNames.clear();
 
-  DIR* dir = opendir(folder.c_str());
-  if (!dir)
-    return;
-  while (const dirent* entry = readdir(dir))
+  for (const std::string& entry : iplug::ListFolder(folder))
   {
-    const std::string_view name = entry->d_name;
+    const std::string_view name = entry;
     if (name.ends_with(kPresetExtension))
       userPresetNames.emplace_back(name.substr(0, name.size() - kPresetExtension.size()));
   }
-  closedir(dir);
 }
 
 void TavrelT510::SaveUserPreset(const std::string& name)

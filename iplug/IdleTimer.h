@@ -1,15 +1,18 @@
 #pragma once
 #include "iplug/RelaxedAtomic.h"
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
 namespace iplug {
 
 // An instance's idle timer. It runs from the instance's construction until
-// it is stopped on the way to its destruction. This build has no platform
-// timer of its own: whoever owns the run loop (a format adapter on the host's
-// run loop, or one of our tools) calls Tick every kIntervalMs.
+// it is stopped on the way to its destruction. On Windows it is a thread
+// timer of the constructing thread, ticking while that thread dispatches its
+// window messages. Elsewhere this build has no platform timer of its own:
+// whoever owns the run loop (a format adapter on the host's run loop, or one
+// of our tools) calls Tick every kIntervalMs.
 class IdleTimer
 {
 public:
@@ -18,19 +21,31 @@ public:
   explicit IdleTimer(std::function<void()> onTick)
     : mOnTick(std::move(onTick))
   {
+    StartPlatformTimer();
   }
+  ~IdleTimer() { Stop(); }
+  IdleTimer(const IdleTimer&) = delete;
+  IdleTimer& operator=(const IdleTimer&) = delete;
 
   void Tick()
   {
     if (mRunning)
       mOnTick();
   }
-  void Stop() { mRunning = false; }
+  void Stop()
+  {
+    mRunning = false;
+    StopPlatformTimer();
+  }
   bool IsRunning() const { return mRunning; }
 
 private:
+  void StartPlatformTimer();
+  void StopPlatformTimer();
+
   std::function<void()> mOnTick;
   RelaxedAtomic<bool> mRunning{true};
+  uintptr_t mPlatformTimerId = 0;
 };
 
 } // namespace iplug

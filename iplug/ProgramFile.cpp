@@ -2,6 +2,7 @@
 // The outer fields are big-endian; the framework chunk header inside them
 // and the state block keep their little-endian form.
 #include "iplug/IPlugAPIBase.h"
+#include "iplug/Utf8FileOpen.h"
 
 #include <array>
 #include <cerrno>
@@ -84,7 +85,7 @@ bool ReadWholeFile(const std::string& path, ByteChunk& chunk)
 {
   if (path.empty())
     return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenUtf8Path(path, "rb");
   if (!file)
     return false;
   long length = -1;
@@ -125,7 +126,7 @@ bool IPlugAPIBase::WriteProgramFile(const std::string& path)
   if (path.empty())
     return false;
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenUtf8Path(path, "wb");
   if (!file)
   {
     std::printf("Error %d \n", errno);

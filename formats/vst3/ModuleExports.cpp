@@ -1,11 +1,7 @@
-// The three functions a Linux VST3 host looks up in the module.
+// The factory every VST3 host looks up in the module; the platform's module
+// entry and exit stand beside it (ModuleEntry_posix.cpp, ModuleEntry_win.cpp).
+#include "formats/vst3/ModuleExport.h"
 #include "formats/vst3/Vst3Factory.h"
-
-#define TAVREL_EXPORT extern "C" __attribute__((visibility("default")))
-
-TAVREL_EXPORT bool ModuleEntry(void*) { return true; }
-
-TAVREL_EXPORT bool ModuleExit() { return true; }
 
 TAVREL_EXPORT v3_plugin_factory** GetPluginFactory()
 {

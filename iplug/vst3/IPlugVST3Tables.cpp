@@ -31,7 +31,7 @@ struct IPlugVST3::Tables
   // FUnknown
   static v3_result V3_API QueryInterface(void* self, const v3_tuid iid, void** obj)
   {
-    return obj ? Self(self)->QueryInterface(iid, obj) : V3_INVALID_ARG;
+    return obj ? Self(self)->QueryInterface(iid, obj) : v3_result(V3_INVALID_ARG);
   }
   static uint32_t V3_API AddRef(void* self) { return Self(self)->AddRef(); }
   static uint32_t V3_API Release(void* self) { return Self(self)->Release(); }

@@ -58,7 +58,7 @@ TEST(Creation, LockSerialisesConstructions)
   std::unique_ptr<TavrelT510> plugin;
   std::thread creator;
   {
-    std::lock_guard<std::recursive_mutex> held(CreationMutex());
+    std::lock_guard held(CreationMutex());
     creator = std::thread([&] {
       plugin = MakePlugin();
       created = true;
