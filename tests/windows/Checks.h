@@ -1,0 +1,23 @@
+#pragma once
+#include "CheckLog.h"
+
+#include <string>
+
+namespace tavrel::wintest {
+
+// Each loads one deliverable through its binary interface only.
+void CheckVst3Module(CheckLog& log, const std::wstring& modulePath);
+void CheckVst2Module(CheckLog& log, const std::wstring& modulePath);
+void CheckAaxModule(CheckLog& log, const std::wstring& modulePath);
+
+// The plug-in's Windows services in process: settings folder, preferences,
+// user presets and the folder listing, the creation lock.
+void CheckPlatformServices(CheckLog& log);
+
+// Whether a timer message of this thread arrives within a few timer periods;
+// one that does is dispatched, so its tick runs.
+bool TimerTickArrives();
+// Dispatches the timer messages already queued for this thread.
+void DispatchQueuedTimerMessages();
+
+} // namespace tavrel::wintest
