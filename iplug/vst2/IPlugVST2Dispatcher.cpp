@@ -51,7 +51,7 @@ intptr_t IPlugVST2::Dispatch(VST_EFFECT_OPCODE opcode, int32_t index, intptr_t v
       return 0;
 
     case vst2::kEffSetProgram:
-      if (value != GetCurrentPresetIdx() && GetPreset(int(value)))
+      if (value >= 0 && value < NPresets() && value != GetCurrentPresetIdx())
         RecallPreset(int(value));
       return 0;
 
