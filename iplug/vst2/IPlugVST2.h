@@ -4,7 +4,7 @@
 #include "iplug/IPlugProcessor.h"
 #include "iplug/InstanceInfo.h"
 #include "iplug/vst2/Vst2Api.h"
-#include "iplug/vst3/Vst3ProcessBuffers.h"
+#include "iplug/ProcessBuffers.h"
 
 namespace iplug {
 
@@ -59,7 +59,7 @@ private:
   vst2::HostCallback mHostCallback = nullptr;
   ByteChunk mProgramChunk;
   ByteChunk mBankChunk;
-  vst3::ProcessBuffers mBuffers;
+  ProcessBuffers mBuffers;
 };
 
 } // namespace iplug

@@ -5,7 +5,7 @@
 #include "iplug/InstanceInfo.h"
 #include "iplug/RelaxedAtomic.h"
 #include "iplug/vst3/Vst3Api.h"
-#include "iplug/vst3/Vst3ProcessBuffers.h"
+#include "iplug/ProcessBuffers.h"
 
 #include <atomic>
 #include <thread>
@@ -118,7 +118,7 @@ private:
   // The thread running the current process call; empty between calls.
   RelaxedAtomic<std::thread::id> mProcessingThread{std::thread::id()};
   v3_param_changes** mOutputParamChanges = nullptr;
-  vst3::ProcessBuffers mBuffers;
+  ProcessBuffers mBuffers;
   bool mInitialized = false;
 };
 

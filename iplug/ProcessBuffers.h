@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace iplug::vst3 {
+namespace iplug {
 
 // The 64-bit channel buffers that the plug-in's audio hook works on, sized
 // when the host sets up processing so that processing itself allocates
@@ -39,4 +39,4 @@ private:
   std::vector<double*> mOutputPtrs;
 };
 
-} // namespace iplug::vst3
+} // namespace iplug

@@ -1,8 +1,8 @@
-#include "iplug/vst3/Vst3ProcessBuffers.h"
+#include "iplug/ProcessBuffers.h"
 
 #include <algorithm>
 
-namespace iplug::vst3 {
+namespace iplug {
 
 void ProcessBuffers::Resize(int nInputs, int nOutputs, int maxFrames)
 {
@@ -55,4 +55,4 @@ void ProcessBuffers::StoreOutputs(float* const* host, int nChannels, int start, 
   }
 }
 
-} // namespace iplug::vst3
+} // namespace iplug
