@@ -1,0 +1,128 @@
+#include "ArdourSession.h"
+
+#include "Subprocess.h"
+#include "TestSignal.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace hosttest {
+
+namespace {
+
+const fs::path kScripts = TAVREL_ARDOUR_SCRIPTS_DIR;
+
+std::string ReadText(const fs::path& path)
+{
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+} // namespace
+
+std::string Assignment(const std::string& name, double value)
+{
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+  return name + "=" + std::string(digits, end);
+}
+
+bool ArdourSession::Installed(const fs::path& scanner)
+{
+  return fs::exists(kArdourLua) && fs::exists(scanner);
+}
+
+const render::Audio& ArdourSession::Signal()
+{
+  static const render::Audio signal = HostTestSignal(kArdourSampleRate);
+  return signal;
+}
+
+ArdourSession::ArdourSession(fs::path workFolder, const std::map<std::string, std::string>& pluginEnvironment)
+  : work(std::move(workFolder)), exports(work / "exports"), log(work / "log.txt"), environment(pluginEnvironment)
+{
+  fs::remove_all(work);
+  const fs::path config = work / "config" / "ardour7";
+  fs::create_directories(config / "scripts");
+  fs::create_directories(config / "export");
+  fs::create_directories(work / "cache");
+  fs::create_directories(exports);
+  fs::copy_file(kScripts / "test-signal.lua", config / "scripts" / "test-signal.lua");
+  fs::copy_file(kScripts / "float32.format", config / "export" / "float32.format");
+  fs::copy_file(kScripts / "float32.preset", config / "export" / "float32.preset");
+  environment["XDG_CONFIG_HOME"] = (work / "config").string();
+  environment["XDG_CACHE_HOME"] = (work / "cache").string();
+}
+
+std::string ArdourSession::Scan(const fs::path& scanner, const fs::path& plugin,
+                                const std::string& cacheExtension) const
+{
+  std::map<std::string, std::string> scannerEnvironment = environment;
+  scannerEnvironment["LD_LIBRARY_PATH"] = kArdourLibraries.string();
+  RunProgram({scanner.string(), "-f", "-q", plugin.string()}, scannerEnvironment, log.string());
+  std::string cacheText;
+  const fs::path cache = work / "cache" / "ardour7" / "vst";
+  if (fs::is_directory(cache))
+    for (const auto& entry : fs::directory_iterator(cache))
+      if (entry.path().extension() == cacheExtension)
+        cacheText = ReadText(entry.path());
+  return cacheText;
+}
+
+// Ardour 7.3 now and then corrupts its heap while it exports from a headless
+// session (it dies inside PortExportChannel, ExportGraphBuilder or at session
+// close, with its own plug-ins too, whatever the plug-in format), so a
+// session killed by a signal is run again; a script that fails is not.
+int ArdourSession::Render(const std::string& name, const std::vector<std::string>& settings) const
+{
+  constexpr int kAttempts = 5;
+  int status = -1;
+  for (int attempt = 1; attempt <= kAttempts && status == -1; ++attempt)
+  {
+    const fs::path session = work / ("session-" + name + "-" + std::to_string(attempt));
+    std::vector<std::string> argv = {kArdourLua.string(), "--", (kScripts / "render-session.lua").string(),
+                                     session.string(), exports.string(), name,
+                                     std::to_string(Signal().Frames()), std::to_string(kArdourBlockSize)};
+    argv.insert(argv.end(), settings.begin(), settings.end());
+    status = RunProgram(argv, environment, log.string());
+  }
+  return status;
+}
+
+render::Audio ArdourSession::Export(const std::string& name) const
+{
+  return render::ReadAudioFile((exports / (name + ".wav")).string());
+}
+
+int ArdourSession::RenderWithOurTool(const fs::path& bundle, const std::vector<std::string>& settings) const
+{
+  render::WriteFloatWav((work / "signal.wav").string(), Signal());
+  std::vector<std::string> argv = {TAVREL_RENDER_TOOL, "--plugin", bundle.string(),
+                                   "--in", (work / "signal.wav").string(),
+                                   "--out", (work / "render.wav").string(),
+                                   "--block", std::to_string(kArdourBlockSize)};
+  for (const std::string& setting : settings)
+  {
+    argv.push_back("--set");
+    argv.push_back(setting);
+  }
+  return RunProgram(argv, {}, log.string());
+}
+
+render::Audio ArdourSession::OurRender() const
+{
+  return render::ReadAudioFile((work / "render.wav").string());
+}
+
+std::string ArdourSession::LogText() const
+{
+  return ReadText(log);
+}
+
+} // namespace hosttest
