@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
+#include <cmath>
 #include <fstream>
 
 namespace tavrel {
@@ -16,6 +18,20 @@ std::string PreferencesPath()
   return iplug::GetSettingsFolder(kPluginName) + "/preferences.json";
 }
 
+// The library's conversion of a floating-point number beyond int is undefined;
+// such a mode counts as unreadable, like any other value of the wrong kind.
+int UiModeOf(json& doc)
+{
+  const json& dark = doc["dark"];
+  if (dark.is_number_float())
+  {
+    const double whole = std::trunc(dark.get<double>());
+    if (!(whole >= double(INT_MIN) && whole <= double(INT_MAX)))
+      return 0;
+  }
+  return dark.get<int>();
+}
+
 } // namespace
 
 int TavrelT510::ReadPreferences()
@@ -27,7 +43,7 @@ int TavrelT510::ReadPreferences()
   try
   {
     json doc = json::parse(file);
-    mode = doc["dark"].get<int>();
+    mode = UiModeOf(doc);
   }
   catch (const json::exception&)
   {
