@@ -55,7 +55,7 @@ double AutoGainVU::Analyze(double** buffers, int nFrames)
     const double x = std::fabs(largest * kVuScale);
     follower1 = Follow(follower1, x, follower1Rise, follower1Fall);
     follower2 = Follow(follower2, std::fabs(follower1), follower2Rise, follower2Fall);
-    peak = std::max(peak, follower2);
+    peak = std::max(peak, double(follower2));
   }
   const double level = AmpToDb(std::fabs(peak)) + vuOffset;
   levelDb = level;

@@ -43,11 +43,12 @@ public:
   void SetAnalysisRate(int rate) override;
   void ClearDetector() override;
 
-  double follower1 = 0.0;
+  // Cleared by the parameter-change handler on any thread.
+  iplug::RelaxedAtomic<double> follower1{0.0};
   int detectorRate = 0;
   double follower1Rise = 0.0;
   double follower1Fall = 0.0;
-  double follower2 = 0.0;
+  iplug::RelaxedAtomic<double> follower2{0.0};
   double follower2Rise = 0.0;
   double follower2Fall = 0.0;
   double vuOffset = 18.0;
