@@ -15,7 +15,7 @@ namespace {
 
 std::string PreferencesPath()
 {
-  return iplug::GetSettingsFolder(kPluginName) + "/preferences.json";
+  return iplug::SettingsFilePath(iplug::GetSettingsFolder(kPluginName), "preferences.json");
 }
 
 // The library's conversion of a floating-point number beyond int is undefined;

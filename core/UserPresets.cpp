@@ -19,7 +19,7 @@ bool IsPlainFileName(const std::string& name)
 
 std::string PresetPath(const std::string& name)
 {
-  return iplug::GetSettingsFolder(kPluginName) + "/" + name + std::string(kPresetExtension);
+  return iplug::SettingsFilePath(iplug::GetSettingsFolder(kPluginName), name + std::string(kPresetExtension));
 }
 
 } // namespace

@@ -9,6 +9,15 @@ namespace iplug {
 // when the shell cannot say where that folder is.
 std::string GetSettingsFolder(const char* pluginName);
 
+// A file directly in the settings folder: the folder, "/" and the file name,
+// on every platform. Without a folder the path is empty, so that nothing is
+// read or written where a bare "/" and the file name would lead (the root of
+// the current drive on Windows).
+inline std::string SettingsFilePath(const std::string& folder, const std::string& fileName)
+{
+  return folder.empty() ? std::string() : folder + "/" + fileName;
+}
+
 // Creates the folder when stat fails. Linux: one level, mode 0777 filtered
 // by the process's umask; the per-user data folder it lives in is created
 // first (0700) when missing, as a desktop session would have it. Windows:

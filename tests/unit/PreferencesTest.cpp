@@ -136,5 +136,14 @@ TEST_F(Preferences, FolderPathThatIsAFileGivesModeZero)
   fs::remove(Folder());
 }
 
+// Without a settings folder no file path exists, so nothing lands in the
+// root of the drive instead.
+TEST(SettingsFolder, FilePathsNeedTheFolder)
+{
+  EXPECT_EQ(iplug::SettingsFilePath("", "preferences.json"), "");
+  EXPECT_EQ(iplug::SettingsFilePath("C:\\Users\\u\\AppData\\Local\\TavrelT510", "Warm.fxp"),
+            "C:\\Users\\u\\AppData\\Local\\TavrelT510/Warm.fxp");
+}
+
 } // namespace
 } // namespace tavrel::test
