@@ -60,7 +60,9 @@ v3_result IPlugVST3::GetBusArrangement(int32_t direction, int32_t index, v3_spea
   return V3_OK;
 }
 
-// The state block, then the host-bypass flag as a 32-bit integer.
+// The state block, then the host-bypass flag of the processing side as a
+// 32-bit integer: what the host last delivered with its process calls, not
+// what a restore put into the controller's bypass parameter.
 v3_result IPlugVST3::GetComponentState(v3_bstream** stream)
 {
   if (!stream)
@@ -68,7 +70,7 @@ v3_result IPlugVST3::GetComponentState(v3_bstream** stream)
   ByteChunk chunk;
   WriteStateChunk(chunk);
   vst3::WriteChunkToStream(stream, chunk);
-  vst3::WriteInt32ToStream(stream, mBypassParam.Bool() ? 1 : 0);
+  vst3::WriteInt32ToStream(stream, mHostBypassed ? 1 : 0);
   return V3_OK;
 }
 
