@@ -126,5 +126,56 @@ TEST(UserPresets, NameThatLeavesTheFolderIsRefused)
   fs::remove(inside);
 }
 
+std::string StateOf(TavrelT510& plugin)
+{
+  iplug::ByteChunk state;
+  plugin.WriteStateChunk(state);
+  return {reinterpret_cast<const char*>(state.GetData()), size_t(state.Size())};
+}
+
+std::string SlotState(const iplug::PresetSlot& slot)
+{
+  return {reinterpret_cast<const char*>(slot.chunk.GetData()), size_t(slot.chunk.Size())};
+}
+
+TEST(PresetSlots, StoreRecallAndFillFollowTheSlotRules)
+{
+  CountingPlugin plugin;
+  iplug::PresetSlot& slot = *plugin.GetPreset(0);
+  EXPECT_FALSE(plugin.RecallPreset(1));
+  EXPECT_FALSE(plugin.RecallPreset(-1));
+
+  plugin.GetParam(kParamRatio)->Set(4.0);
+  plugin.StoreCurrentPreset();
+  EXPECT_STREQ(slot.name, "Empty");
+  plugin.GetParam(kParamRatio)->Set(2.0);
+  for (const char* name : {"empty", ""})
+    EXPECT_FALSE(plugin.RecallPreset(name)) << name;
+  EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), 2.0);
+  EXPECT_TRUE(plugin.RecallPreset("Empty"));
+  EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), 4.0);
+
+  // A state too short for its length word fails the recall.
+  slot.chunk.Clear();
+  slot.chunk.PutBytes("abc", 3);
+  EXPECT_FALSE(plugin.RecallPreset(0));
+
+  // An empty slot takes the current values under the next "user preset" number.
+  slot.initialized = false;
+  slot.SetName("old user preset");
+  EXPECT_TRUE(plugin.RecallPreset(0));
+  EXPECT_TRUE(slot.initialized);
+  EXPECT_STREQ(slot.name, "user preset 2");
+  EXPECT_EQ(SlotState(slot), StateOf(plugin));
+
+  slot.initialized = false;
+  slot.SetName("x");
+  plugin.GetParam(kParamRatio)->Set(6.0);
+  plugin.FillEmptyPresetSlots();
+  EXPECT_TRUE(slot.initialized);
+  EXPECT_STREQ(slot.name, "Empty");
+  EXPECT_EQ(SlotState(slot), StateOf(plugin));
+}
+
 } // namespace
 } // namespace tavrel::test
