@@ -39,7 +39,12 @@ TavrelT510::TavrelT510(const iplug::InstanceInfo& info)
   outputAnalyser.levelFloor = -60.0;
 }
 
-TavrelT510::~TavrelT510() = default;
+// The idle timer would otherwise keep ticking into HandleIdle until the
+// framework base goes, after this object's members are already gone.
+TavrelT510::~TavrelT510()
+{
+  GetIdleTimer().Stop();
+}
 
 void TavrelT510::HandleWindowResize(int, int) {}
 
