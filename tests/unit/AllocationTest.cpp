@@ -1,29 +1,7 @@
+#include "AllocationCounter.h"
 #include "ProcessingFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-// Counts the heap allocations a thread makes while it has asked for it.
-namespace {
-thread_local bool countAllocations = false;
-thread_local long allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size)
-{
-  if (countAllocations)
-    ++allocations;
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tavrel::test {
 namespace {
@@ -55,10 +33,9 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterTheFirstReset)
     if (i == 290)
       plugin->SetTransportIsRunning(false);
     FillDrums(block, 48000, long(i) * 256);
-    countAllocations = true;
-    allocations = 0;
+    StartCountingAllocations();
     plugin->ProcessBlock(block.Inputs(), block.Outputs(), 256);
-    countAllocations = false;
+    const long allocations = StopCountingAllocations();
     counted += allocations;
     ASSERT_EQ(allocations, 0) << "block " << i;
   }
