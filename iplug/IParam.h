@@ -28,7 +28,6 @@ public:
   const char* GetTypeName() const;
   const std::string& GetName() const { return mName; }
   const std::string& GetLabel() const { return mLabel; }
-  const std::string& GetGroup() const { return mGroup; }
   double GetMin() const { return mMin; }
   double GetMax() const { return mMax; }
   double GetDefault() const { return mDefault; }
@@ -68,7 +67,6 @@ private:
   Type mType = Type::None;
   std::string mName;
   std::string mLabel;
-  std::string mGroup;
   double mMin = 0.0;
   double mMax = 1.0;
   double mDefault = 0.0;
