@@ -17,6 +17,12 @@ class IdleTimer
 {
 public:
   static constexpr int kIntervalMs = 50;
+  // Whether a platform timer ticks it, or the run loop's owner must.
+#ifdef _WIN32
+  static constexpr bool kTicksItself = true;
+#else
+  static constexpr bool kTicksItself = false;
+#endif
 
   explicit IdleTimer(std::function<void()> onTick)
     : mOnTick(std::move(onTick))

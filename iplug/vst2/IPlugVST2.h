@@ -1,10 +1,13 @@
 #pragma once
 #include "iplug/ByteChunk.h"
+#include "iplug/EditorWindow.h"
 #include "iplug/IPlugAPIBase.h"
 #include "iplug/IPlugProcessor.h"
 #include "iplug/InstanceInfo.h"
 #include "iplug/vst2/Vst2Api.h"
 #include "iplug/ProcessBuffers.h"
+
+#include <memory>
 
 namespace iplug {
 
@@ -51,6 +54,12 @@ private:
   void WriteBankBody(ByteChunk& chunk) const;
   int ReadBankBody(const ByteChunk& chunk, int startPos);
 
+  // The editor: its size for the host, its window inside the host's, and
+  // the host's idle call driving both the window and the idle tick.
+  intptr_t GetEditorRect(void* ptr);
+  intptr_t OpenEditorWindow(void* parent);
+  void EditorIdle();
+
   void UpdateTransport();
   void ProcessFloat(const float* const* inputs, float** outputs, int nFrames);
   void ProcessDouble(const double* const* inputs, double** outputs, int nFrames);
@@ -60,6 +69,9 @@ private:
   ByteChunk mProgramChunk;
   ByteChunk mBankChunk;
   ProcessBuffers mBuffers;
+  // Hosts keep the address they are given for the editor's size.
+  vst_rect mEditorRect{};
+  std::unique_ptr<EditorWindow> mEditorWindow;
 };
 
 } // namespace iplug

@@ -1,5 +1,7 @@
 #include "iplug/vst2/IPlugVST2.h"
 
+#include "iplug/IdleTimer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -89,13 +91,18 @@ intptr_t IPlugVST2::Dispatch(VST_EFFECT_OPCODE opcode, int32_t index, intptr_t v
     case vst2::kEffMainsChanged:
       return 0;
 
-    // This build has no platform window for the editor.
     case vst2::kEffEditGetRect:
-      if (ptr)
-        *static_cast<vst_rect**>(ptr) = nullptr;
-      return 0;
+      return GetEditorRect(ptr);
+
     case vst2::kEffEditOpen:
+      return OpenEditorWindow(ptr);
+
     case vst2::kEffEditClose:
+      mEditorWindow.reset();
+      return 0;
+
+    case vst2::kEffEditIdle:
+      EditorIdle();
       return 0;
 
     case vst2::kEffGetChunk:
@@ -137,6 +144,38 @@ intptr_t IPlugVST2::Dispatch(VST_EFFECT_OPCODE opcode, int32_t index, intptr_t v
     default:
       return 0;
   }
+}
+
+intptr_t IPlugVST2::GetEditorRect(void* ptr)
+{
+  if (!ptr || !GetConfig().plugHasUI)
+    return 0;
+  mEditorRect = {0, 0, int16_t(GetEditorHeight()), int16_t(GetEditorWidth())};
+  *static_cast<vst_rect**>(ptr) = &mEditorRect;
+  return 1;
+}
+
+intptr_t IPlugVST2::OpenEditorWindow(void* parent)
+{
+  if (!parent || !GetConfig().plugHasUI)
+    return 0;
+  // Host values queued while the editor was closed are passed on (and
+  // dropped) now: the new page receives every current value once it has
+  // loaded, and older ones must not follow it.
+  if (!IdleTimer::kTicksItself)
+    GetIdleTimer().Tick();
+  mEditorWindow.reset();
+  mEditorWindow = EditorWindow::Open(*this, parent);
+  return 1;
+}
+
+void IPlugVST2::EditorIdle()
+{
+  if (!mEditorWindow)
+    return;
+  mEditorWindow->HandleEvents();
+  if (!IdleTimer::kTicksItself)
+    GetIdleTimer().Tick();
 }
 
 void IPlugVST2::SetHostBlockSize(int blockSize)

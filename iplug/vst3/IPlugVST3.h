@@ -13,6 +13,8 @@
 
 namespace iplug {
 
+class IPlugVST3View;
+
 // The plug-in base of the VST3 deliverables: one object that is at once the
 // host's component, audio processor and edit controller (with the channel
 // context listener and the run-loop timer beside them). The host holds it
@@ -37,8 +39,12 @@ public:
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
+  // The page's new editor size goes to the host through the open view.
+  void ResizeHostEditorWindow(int width, int height) override;
 
 private:
+  friend class IPlugVST3View;
+
   // The function tables the host calls through; they forward to the
   // operations below.
   struct Tables;
@@ -78,6 +84,9 @@ private:
   double GetParamNormalized(v3_param_id id) const;
   v3_result SetParamNormalized(v3_param_id id, double normalized);
   v3_result SetComponentHandler(v3_component_handler** handler);
+  // A new editor view, for the one view name hosts ask for; null for any
+  // other name or a plug-in without an editor.
+  v3_plugin_view** CreateView(const char* name);
 
   // IInfoListener
   v3_result SetChannelContextInfos(v3_attribute_list** list);
@@ -114,6 +123,8 @@ private:
   RelaxedAtomic<bool> mHostBypassed{false};
   RelaxedAtomic<v3_component_handler**> mComponentHandler{nullptr};
   v3_run_loop** mRunLoop = nullptr;
+  // The view the host holds last; it clears this when it goes.
+  IPlugVST3View* mView = nullptr;
 
   // The thread running the current process call; empty between calls.
   RelaxedAtomic<std::thread::id> mProcessingThread{std::thread::id()};

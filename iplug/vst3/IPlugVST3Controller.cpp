@@ -1,8 +1,11 @@
 #include "iplug/vst3/IPlugVST3.h"
 
+#include "iplug/vst3/IPlugVST3View.h"
+
 #include "iplug/vst3/Vst3Strings.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace iplug {
 
@@ -115,6 +118,19 @@ v3_result IPlugVST3::SetParamNormalized(v3_param_id id, double normalized)
     SendParameterValueToPage(int(id), normalized, true);
   }
   return V3_OK;
+}
+
+v3_plugin_view** IPlugVST3::CreateView(const char* name)
+{
+  if (!GetConfig().plugHasUI || !name || std::strcmp(name, "editor") != 0)
+    return nullptr;
+  return (new IPlugVST3View(*this))->Interface();
+}
+
+void IPlugVST3::ResizeHostEditorWindow(int width, int height)
+{
+  if (mView)
+    mView->RequestResize(width, height);
 }
 
 } // namespace iplug

@@ -139,8 +139,17 @@ struct IPlugVST3::Tables
   // ITimerHandler
   static void V3_API OnTimer(void* self) { Self(self)->GetIdleTimer().Tick(); }
 
-  // No editor view on this platform.
-  static v3_plugin_view** V3_API CreateView(void*, const char*) { return nullptr; }
+  static v3_plugin_view** V3_API CreateView(void* self, const char* name)
+  {
+    try
+    {
+      return Self(self)->CreateView(name);
+    }
+    catch (...)
+    {
+      return nullptr;
+    }
+  }
 
   static void FillUnknown(v3_funknown& t)
   {

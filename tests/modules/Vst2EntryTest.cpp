@@ -74,12 +74,22 @@ TEST(Vst2Dispatcher, DescribesTheEffect)
   EXPECT_EQ(plugin.Dispatch(kCanDo, 0, 0, receiveMidi), -1);
 }
 
-TEST(Vst2Dispatcher, OffersNoEditorWindowOnThisPlatform)
+// Hosts size their editor window from this rectangle and may keep its
+// address.
+TEST(Vst2Dispatcher, GivesTheEditorSizeAtAnAddressThatLasts)
 {
   Instance plugin;
-  vst_rect* rect = reinterpret_cast<vst_rect*>(&plugin);
-  EXPECT_EQ(plugin.Dispatch(kEditGetRect, 0, 0, &rect), 0);
-  EXPECT_EQ(rect, nullptr);
+  vst_rect* rect = nullptr;
+  ASSERT_EQ(plugin.Dispatch(kEditGetRect, 0, 0, &rect), 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->top, 0);
+  EXPECT_EQ(rect->left, 0);
+  EXPECT_EQ(rect->bottom, 600);
+  EXPECT_EQ(rect->right, 800);
+  vst_rect* again = nullptr;
+  ASSERT_EQ(plugin.Dispatch(kEditGetRect, 0, 0, &again), 1);
+  EXPECT_EQ(again, rect);
+  EXPECT_EQ(plugin.Dispatch(kEditGetRect), 0);
   EXPECT_EQ(plugin.Dispatch(kEditOpen), 0);
 }
 

@@ -123,7 +123,46 @@ TEST_F(Vst3Controller, HostValuesAreStoredWithoutTellingTheHostBack)
   EXPECT_DOUBLE_EQ(plugin.Normalized(kThreshold), 0.25);
   EXPECT_EQ(plugin.Normalized(kHostBypass), 1.0);
   EXPECT_TRUE(handler.edits.empty());
-  EXPECT_EQ(v3_cpp_obj(controller)->create_view(controller, "editor"), nullptr);
+}
+
+// What a host asks of the editor view before it gives it a window.
+TEST_F(Vst3Controller, EditorViewTakesX11WindowsAndKeepsItsSizeWithinLimits)
+{
+  EXPECT_EQ(v3_cpp_obj(controller)->create_view(controller, "other"), nullptr);
+  v3_plugin_view** view = v3_cpp_obj(controller)->create_view(controller, "editor");
+  ASSERT_NE(view, nullptr);
+
+  EXPECT_EQ(v3_cpp_obj(view)->is_platform_type_supported(view, "X11EmbedWindowID"), V3_OK);
+  EXPECT_EQ(v3_cpp_obj(view)->is_platform_type_supported(view, "HWND"), V3_FALSE);
+  EXPECT_EQ(v3_cpp_obj(view)->attached(view, nullptr, "X11EmbedWindowID"), V3_FALSE);
+  EXPECT_EQ(v3_cpp_obj(view)->can_resize(view), V3_FALSE);
+
+  v3_view_rect size{};
+  ASSERT_EQ(v3_cpp_obj(view)->get_size(view, &size), V3_OK);
+  EXPECT_EQ(size.right - size.left, 800);
+  EXPECT_EQ(size.bottom - size.top, 600);
+
+  struct Case
+  {
+    v3_view_rect asked;
+    v3_view_rect allowed;
+  };
+  const Case cases[] = {
+    {{0, 0, 1000, 700}, {0, 0, 1000, 700}},
+    {{10, 20, 110, 70}, {10, 20, 276, 220}},
+    {{0, 0, 5000, 4000}, {0, 0, 2400, 1800}},
+    {{0, 0, 266, 1800}, {0, 0, 266, 1800}},
+  };
+  for (const Case& c : cases)
+  {
+    v3_view_rect rect = c.asked;
+    EXPECT_EQ(v3_cpp_obj(view)->check_size_constraint(view, &rect), V3_OK);
+    EXPECT_EQ(rect.left, c.allowed.left);
+    EXPECT_EQ(rect.top, c.allowed.top);
+    EXPECT_EQ(rect.right, c.allowed.right);
+    EXPECT_EQ(rect.bottom, c.allowed.bottom);
+  }
+  EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
 }
 
 TEST_F(Vst3Controller, ComponentHandlerIsHeldUntilTerminate)

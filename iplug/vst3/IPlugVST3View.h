@@ -1,0 +1,60 @@
+#pragma once
+#include "iplug/EditorWindow.h"
+#include "iplug/vst3/Vst3Api.h"
+
+#include <atomic>
+#include <memory>
+
+namespace iplug {
+
+class IPlugVST3;
+
+// The editor's view as a VST3 host holds it: a reference-counted object of
+// its own that keeps the plug-in alive while it exists. Between attached and
+// removed it holds the editor window inside the host's parent window and is
+// driven by the host's run loop (a handler on the window's descriptor and a
+// timer for the editor tick), where the host's frame offers one.
+class IPlugVST3View
+{
+public:
+  // Starts with the one reference the host receives.
+  explicit IPlugVST3View(IPlugVST3& plugin);
+
+  v3_plugin_view** Interface() { return reinterpret_cast<v3_plugin_view**>(&mViewFace); }
+
+  // Asks the host's frame for an editor of this size.
+  void RequestResize(int width, int height);
+
+private:
+  struct Tables;
+  ~IPlugVST3View();
+
+  v3_result QueryInterface(const v3_tuid iid, void** obj);
+  uint32_t AddRef();
+  uint32_t Release();
+
+  v3_result Attached(void* parent, const char* platformType);
+  v3_result Removed();
+  v3_result GetSize(v3_view_rect* rect) const;
+  v3_result OnSize(const v3_view_rect* rect);
+  v3_result SetFrame(v3_plugin_frame** frame);
+  v3_result CanResize() const;
+  v3_result CheckSizeConstraint(v3_view_rect* rect) const;
+
+  void RegisterWithRunLoop();
+  void UnregisterFromRunLoop();
+  void OnEditorTick();
+
+  vst3::InterfaceFace<IPlugVST3View> mViewFace;
+  vst3::InterfaceFace<IPlugVST3View> mEventHandlerFace;
+  vst3::InterfaceFace<IPlugVST3View> mTimerFace;
+  std::atomic<uint32_t> mRefCount{1};
+
+  IPlugVST3& mPlugin;
+  v3_plugin_frame** mFrame = nullptr;
+  v3_run_loop** mRunLoop = nullptr;
+  bool mEventHandlerRegistered = false;
+  std::unique_ptr<EditorWindow> mWindow;
+};
+
+} // namespace iplug
