@@ -1,5 +1,5 @@
-// Speed of the audio path: ProcessBlock per channel count, sample rate,
-// oversampling choice and block size (512 and 32 frames).
+// Speed of the audio path: ProcessBlock on 512-frame blocks per channel
+// count, sample rate and oversampling choice.
 //
 // Every iteration times three things back to back on the thread's CPU clock,
 // so that all of them see the same machine load:
@@ -7,13 +7,9 @@
 //   - a plain copy of the same buffers, inputs to outputs;
 //   - the floor: only the compressor's transcendental work, two log and two
 //     exp per oversampled sample.
-// Counters: realtime = seconds of audio per CPU second; ns_sample = CPU
-// nanoseconds per sample and channel; x_copy and x_floor = ProcessBlock's
-// time over the copy's and over the floor's. The Time column is
-// ProcessBlock's CPU time alone.
-//
-// --blocks=N runs every benchmark for exactly N blocks instead of a minimum
-// time, which gives instruction counters (callgrind) a fixed amount of work.
+// Counters: realtime = seconds of audio per CPU second; x_copy and x_floor =
+// ProcessBlock's time over the copy's and over the floor's. The Time column
+// is ProcessBlock's CPU time alone.
 #include "core/TavrelT510.h"
 
 #include <benchmark/benchmark.h>
@@ -30,9 +26,8 @@
 
 namespace {
 
-constexpr int kBlockSizes[] = {512, 32};
-// Programme material for this many frames, taken block after block.
-constexpr int kSourceFrames = 32768;
+constexpr int kBlock = 512;
+constexpr int kSourceBlocks = 64;
 // A single copy is too short for the clock; it is timed this many times over.
 constexpr int kCopyRepeats = 256;
 constexpr int kRates[] = {44100, 48000, 96000};
@@ -49,7 +44,7 @@ double ThreadCpuSeconds()
 // compressor to work, different per channel.
 std::vector<std::vector<double>> MakeSource(int channels, int rate)
 {
-  std::vector<std::vector<double>> source(static_cast<size_t>(channels), std::vector<double>(kSourceFrames));
+  std::vector<std::vector<double>> source(size_t(channels), std::vector<double>(size_t(kBlock) * kSourceBlocks));
   for (int c = 0; c < channels; ++c)
     for (size_t i = 0; i < source[size_t(c)].size(); ++i)
     {
@@ -66,10 +61,9 @@ std::vector<std::vector<double>> MakeSource(int channels, int rate)
 // two channels, connected or not.
 struct Buffers
 {
-  explicit Buffers(int block)
-    : block(block)
-    , inputs(2, std::vector<double>(size_t(block)))
-    , outputs(2, std::vector<double>(size_t(block)))
+  Buffers()
+    : inputs(2, std::vector<double>(kBlock))
+    , outputs(2, std::vector<double>(kBlock))
   {
     for (int c = 0; c < 2; ++c)
     {
@@ -77,18 +71,17 @@ struct Buffers
       outputPointers[c] = outputs[size_t(c)].data();
     }
   }
-  void Load(const std::vector<std::vector<double>>& source, int index)
+  void Load(const std::vector<std::vector<double>>& source, int block)
   {
     for (size_t c = 0; c < source.size(); ++c)
-      std::copy_n(source[c].data() + size_t(index) * size_t(block), block, inputs[c].data());
+      std::copy_n(source[c].data() + size_t(block) * kBlock, kBlock, inputs[c].data());
   }
   void Copy(int channels)
   {
     for (int c = 0; c < channels; ++c)
-      std::copy_n(inputPointers[c], block, outputPointers[c]);
+      std::copy_n(inputPointers[c], kBlock, outputPointers[c]);
     benchmark::ClobberMemory();
   }
-  int block;
   std::vector<std::vector<double>> inputs;
   std::vector<std::vector<double>> outputs;
   double* inputPointers[2] = {};
@@ -104,7 +97,7 @@ double Floor(const std::vector<double>& values)
   return sum;
 }
 
-std::unique_ptr<tavrel::TavrelT510> MakePlugin(int channels, int rate, int oversampling, int block)
+std::unique_ptr<tavrel::TavrelT510> MakePlugin(int channels, int rate, int oversampling)
 {
   std::unique_ptr<tavrel::TavrelT510> plugin(tavrel::CreatePluginInstance(iplug::InstanceInfo{}));
   plugin->GetParam(tavrel::kParamThreshold)->Set(-20.0);
@@ -112,35 +105,34 @@ std::unique_ptr<tavrel::TavrelT510> MakePlugin(int channels, int rate, int overs
   plugin->GetParam(tavrel::kParamOversampling)->Set(oversampling);
   plugin->OnParamReset(iplug::kReset);
   plugin->SetSampleRate(rate);
-  plugin->SetBlockSize(block);
+  plugin->SetBlockSize(kBlock);
   plugin->SetChannelConnections(channels, channels);
   plugin->HandleReset();
   return plugin;
 }
 
-void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversampling, int block)
+void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversampling)
 {
-  auto plugin = MakePlugin(channels, rate, oversampling, block);
+  auto plugin = MakePlugin(channels, rate, oversampling);
   const auto source = MakeSource(channels, rate);
-  const int sourceBlocks = kSourceFrames / block;
-  Buffers buffers(block);
+  Buffers buffers;
 
   // As many floor values as the compressors see oversampled samples.
-  std::vector<double> floorValues(size_t(block) * size_t(channels * plugin->oversampler.GetRate()));
+  std::vector<double> floorValues(size_t(kBlock) * size_t(channels * plugin->oversampler.GetRate()));
   for (size_t i = 0; i < floorValues.size(); ++i)
     floorValues[i] = 0.01 + 0.5 * std::abs(std::sin(double(i) * 0.001));
 
   double processSeconds = 0.0;
   double copySeconds = 0.0;
   double floorSeconds = 0.0;
-  int next = 0;
+  int block = 0;
   for (auto _ : state)
   {
-    buffers.Load(source, next);
-    next = (next + 1) % sourceBlocks;
+    buffers.Load(source, block);
+    block = (block + 1) % kSourceBlocks;
 
     const double t0 = ThreadCpuSeconds();
-    plugin->ProcessBlock(buffers.inputPointers, buffers.outputPointers, block);
+    plugin->ProcessBlock(buffers.inputPointers, buffers.outputPointers, kBlock);
     benchmark::ClobberMemory();
     const double t1 = ThreadCpuSeconds();
     for (int r = 0; r < kCopyRepeats; ++r)
@@ -155,9 +147,7 @@ void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversa
     floorSeconds += t3 - t2;
   }
   state.counters["factor"] = plugin->oversampler.GetRate();
-  const double samples = double(block) * double(state.iterations());
-  state.counters["realtime"] = samples / rate / processSeconds;
-  state.counters["ns_sample"] = processSeconds * 1e9 / (samples * channels);
+  state.counters["realtime"] = double(kBlock) / rate * double(state.iterations()) / processSeconds;
   state.counters["x_copy"] = processSeconds / copySeconds;
   state.counters["x_floor"] = processSeconds / floorSeconds;
 }
@@ -179,44 +169,20 @@ private:
   std::string mDir;
 };
 
-// Takes --blocks=N out of the arguments; 0 when it is not there.
-int TakeBlockCount(int& argc, char** argv)
-{
-  const std::string prefix = "--blocks=";
-  int blocks = 0;
-  int kept = 0;
-  for (int i = 0; i < argc; ++i)
-  {
-    const std::string arg = argv[i];
-    if (i > 0 && arg.rfind(prefix, 0) == 0)
-      blocks = std::atoi(arg.c_str() + prefix.size());
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-  return blocks;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
   TemporarySettingsFolder settingsFolder;
-  const int fixedBlocks = TakeBlockCount(argc, argv);
 
   for (int channels : {2, 1})
     for (int rate : kRates)
       for (int oversampling = 0; oversampling < 4; ++oversampling)
-        for (int block : kBlockSizes)
-        {
-          const std::string name = std::string("ProcessBlock/") + (channels == 2 ? "stereo" : "mono") + "/" +
-                                   std::to_string(rate) + "/" + kOversamplingNames[oversampling] + "/" +
-                                   std::to_string(block);
-          auto* bench = benchmark::RegisterBenchmark(name.c_str(), BM_ProcessBlock, channels, rate, oversampling, block);
-          bench->UseManualTime();
-          if (fixedBlocks > 0)
-            bench->Iterations(fixedBlocks);
-        }
+      {
+        const std::string name = std::string("ProcessBlock/") + (channels == 2 ? "stereo" : "mono") + "/" +
+                                 std::to_string(rate) + "/" + kOversamplingNames[oversampling];
+        benchmark::RegisterBenchmark(name.c_str(), BM_ProcessBlock, channels, rate, oversampling)->UseManualTime();
+      }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

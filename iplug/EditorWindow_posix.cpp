@@ -1,11 +1,114 @@
 #include "iplug/EditorWindow.h"
 
+#include "iplug/HelperProcess.h"
+#include "iplug/HelperWebView.h"
+#include "iplug/WebViewEditorDelegate.h"
+#include "iplug/WebViewHelperProtocol.h"
+
+#include <nlohmann/json.hpp>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 namespace iplug {
 
 namespace {
 
-// This build has no web view, so the editor puts nothing into the host's
-// window.
+namespace protocol = webview_helper;
+
+// The module holding this code: its folder and its name without the
+// extension. The web-view helper sits in the same folder, named after the
+// module with "-webview" appended.
+struct ModuleLocation
+{
+  std::string folder;
+  std::string stem;
+};
+
+ModuleLocation ThisModule()
+{
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&ThisModule), &info) || !info.dli_fname)
+    return {".", "plug-in"};
+  const std::string path = info.dli_fname;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
+  stem = stem.substr(0, stem.rfind('.'));
+  return {folder, stem};
+}
+
+// The one line the editor writes when it cannot show the page.
+void ReportNoPage(const ModuleLocation& module, const std::string& why)
+{
+  std::fprintf(stderr, "%s: the editor cannot show its page: %s\n", module.stem.c_str(), why.c_str());
+}
+
+// The editor as the helper shows it, embedded in the host's window. The
+// helper's output is read on the host's UI thread only, so the page's
+// messages and the page-load sequence run there.
+class HelperEditorWindow : public EditorWindow
+{
+public:
+  HelperEditorWindow(WebViewEditorDelegate& editor, ModuleLocation module, std::unique_ptr<HelperProcess> helper)
+    : mEditor(editor)
+    , mModule(std::move(module))
+    , mHelper(std::move(helper))
+  {
+    mEditor.OpenEditor(std::make_unique<HelperWebView>(*mHelper));
+  }
+
+  ~HelperEditorWindow() override
+  {
+    mEditor.CloseEditor();
+    mHelper.reset();
+  }
+
+  int EventDescriptor() const override { return mHelper->OutputDescriptor(); }
+
+  void HandleEvents() override
+  {
+    if (mEnded)
+      return;
+    const bool running = mHelper->ReadLines([this](std::string_view line) { OnReport(line); });
+    if (running)
+      return;
+    mEnded = true;
+    mEditor.CloseEditor();
+    ReportNoPage(mModule, mFailure.empty() ? "the web-view helper stopped; " + mHelper->EndStatus() : mFailure);
+  }
+
+  void SetSize(int width, int height) override { mEditor.SetWebViewBounds(0, 0, width, height); }
+
+private:
+  void OnReport(std::string_view line)
+  {
+    const size_t blank = line.find(' ');
+    const std::string_view word = line.substr(0, blank);
+    const std::string_view argument = blank == std::string_view::npos ? "" : line.substr(blank + 1);
+    if (word == protocol::kMessage)
+      mEditor.OnMessageFromWebView(argument);
+    else if (word == protocol::kLoaded)
+      mEditor.OnNavigationCompleted(argument == "1");
+    else if (word == protocol::kFailed)
+    {
+      const nlohmann::json why = nlohmann::json::parse(argument, nullptr, false);
+      mFailure = why.is_string() ? why.get<std::string>() : std::string(argument);
+    }
+  }
+
+  WebViewEditorDelegate& mEditor;
+  ModuleLocation mModule;
+  std::unique_ptr<HelperProcess> mHelper;
+  std::string mFailure;
+  bool mEnded = false;
+};
+
+// Where no helper can start, the host's window stays empty.
 class EmptyEditorWindow : public EditorWindow
 {
 public:
@@ -16,9 +119,19 @@ public:
 
 } // namespace
 
-std::unique_ptr<EditorWindow> EditorWindow::Open(WebViewEditorDelegate&, void*)
+std::unique_ptr<EditorWindow> EditorWindow::Open(WebViewEditorDelegate& editor, void* parent)
 {
-  return std::make_unique<EmptyEditorWindow>();
+  ModuleLocation module = ThisModule();
+  const std::string helperPath = module.folder + "/" + module.stem + "-webview";
+  std::string error;
+  std::unique_ptr<HelperProcess> helper =
+    HelperProcess::Start(helperPath, {std::to_string(reinterpret_cast<uintptr_t>(parent))}, error);
+  if (!helper)
+  {
+    ReportNoPage(module, helperPath + ": " + error);
+    return std::make_unique<EmptyEditorWindow>();
+  }
+  return std::make_unique<HelperEditorWindow>(editor, std::move(module), std::move(helper));
 }
 
 } // namespace iplug

@@ -5,8 +5,17 @@ namespace iplug {
 void IWebView::OpenWebView(std::unique_ptr<PlatformWebView> view, int x, int y, int width, int height)
 {
   mView = std::move(view);
-  mView->AddScriptToEveryDocument(kSendMessageScript);
-  mView->AddScriptToEveryDocument(kNoContextMenuScript);
+  if (mView->Engine() == WebEngine::WebKit)
+  {
+    mView->AddScriptToEveryDocument(kWebKitSendMessageScript, ScriptTime::DocumentStart);
+    mView->AddScriptToEveryDocument(kViewportScript, ScriptTime::DocumentEnd);
+    mView->AddScriptToEveryDocument(kNoContextMenuScript, ScriptTime::DocumentEnd);
+  }
+  else
+  {
+    mView->AddScriptToEveryDocument(kSendMessageScript, ScriptTime::DocumentStart);
+    mView->AddScriptToEveryDocument(kNoContextMenuScript, ScriptTime::DocumentStart);
+  }
   mView->SetBounds(x, y, width, height);
   OnWebViewReady();
 }

@@ -42,10 +42,17 @@ private:
 };
 
 // Added to every document: the page posts its messages through IPlugSendMsg
-// into the view's web-message channel, and the view's own context menu stays
-// hidden.
+// into the view's web-message channel (WebView2) or to the script message
+// handler named "callback" (WebKit), and the view's own context menu stays
+// hidden. WebKit views also get a viewport that the page cannot zoom.
 inline constexpr const char* kSendMessageScript =
   "function IPlugSendMsg(m) {window.chrome.webview.postMessage(m)};";
+inline constexpr const char* kWebKitSendMessageScript =
+  "function IPlugSendMsg(m) { webkit.messageHandlers.callback.postMessage(m); }";
+inline constexpr const char* kViewportScript =
+  "(function() { var meta = document.createElement('meta'); meta.name = 'viewport'; "
+  "meta.content = 'width=device-width, initial-scale=1.0, maximum-scale=1.0, user-scalable=no, "
+  "shrink-to-fit=YES, viewport-fit=cover'; document.head.appendChild(meta); })();";
 inline constexpr const char* kNoContextMenuScript =
   "document.addEventListener('contextmenu', event => event.preventDefault());"
   "document.addEventListener('contextmenu', event => event.preventDefault());";

@@ -58,7 +58,8 @@ class CallLog : public iplug::PlatformWebView
 {
 public:
   explicit CallLog(std::vector<std::string>& calls) : mCalls(calls) {}
-  void AddScriptToEveryDocument(const std::string&) override {}
+  iplug::WebEngine Engine() const override { return iplug::WebEngine::WebView2; }
+  void AddScriptToEveryDocument(const std::string&, iplug::ScriptTime) override {}
   void LoadHTML(const char*) override {}
   void EvaluateJavaScript(const std::string& script) override { mCalls.push_back(script); }
   void SetBounds(int, int, int, int) override {}

@@ -20,6 +20,7 @@ namespace tavrel::test {
 struct WebViewLog
 {
   std::vector<std::string> scripts;
+  std::vector<iplug::ScriptTime> scriptTimes;
   std::vector<std::string> calls;
   std::vector<std::string> pages;
   std::vector<std::array<int, 4>> bounds;
@@ -29,14 +30,24 @@ struct WebViewLog
 class RecordingWebView : public iplug::PlatformWebView
 {
 public:
-  explicit RecordingWebView(WebViewLog& log) : mLog(log) {}
-  void AddScriptToEveryDocument(const std::string& script) override { mLog.scripts.push_back(script); }
+  explicit RecordingWebView(WebViewLog& log, iplug::WebEngine engine = iplug::WebEngine::WebView2)
+    : mLog(log)
+    , mEngine(engine)
+  {
+  }
+  iplug::WebEngine Engine() const override { return mEngine; }
+  void AddScriptToEveryDocument(const std::string& script, iplug::ScriptTime when) override
+  {
+    mLog.scripts.push_back(script);
+    mLog.scriptTimes.push_back(when);
+  }
   void LoadHTML(const char* html) override { mLog.pages.emplace_back(html); }
   void EvaluateJavaScript(const std::string& script) override { mLog.calls.push_back(script); }
   void SetBounds(int x, int y, int width, int height) override { mLog.bounds.push_back({x, y, width, height}); }
 
 private:
   WebViewLog& mLog;
+  iplug::WebEngine mEngine;
 };
 
 // The plug-in with what it tells the host, and the page messages it gets,

@@ -16,7 +16,8 @@ std::string JsonString(const std::string& text)
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void LineWebView::AddScriptToEveryDocument(const std::string& script)
+// Every script of a WebView2 view runs as the document is created.
+void LineWebView::AddScriptToEveryDocument(const std::string& script, iplug::ScriptTime)
 {
   WriteLine(mOut, "script", JsonString(script));
 }

@@ -14,7 +14,9 @@ class LineWebView : public iplug::PlatformWebView
 public:
   explicit LineWebView(std::FILE* out) : mOut(out) {}
 
-  void AddScriptToEveryDocument(const std::string& script) override;
+  // The browser driver stands in for WebView2's web-message channel.
+  iplug::WebEngine Engine() const override { return iplug::WebEngine::WebView2; }
+  void AddScriptToEveryDocument(const std::string& script, iplug::ScriptTime when) override;
   void LoadHTML(const char* html) override;
   void EvaluateJavaScript(const std::string& script) override;
   void SetBounds(int x, int y, int width, int height) override;

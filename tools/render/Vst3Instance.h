@@ -34,6 +34,7 @@ public:
   Vst3Instance(const Vst3Instance&) = delete;
   Vst3Instance& operator=(const Vst3Instance&) = delete;
 
+  v3_edit_controller** Controller() const { return controller; }
   const std::vector<ParameterInfo>& Parameters() const { return parameters; }
   const ParameterInfo& ParameterTitled(const std::string& title) const;
   const ParameterInfo& BypassParameter() const;

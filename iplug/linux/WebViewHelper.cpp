@@ -1,0 +1,224 @@
+// The editor's web view on Linux, as a program of its own: the plug-in starts
+// it with the X11 window to show the page in, sends it the page and its calls
+// on standard input, and reads what the page posts and how its navigations
+// ended from standard output (the lines of WebViewHelperProtocol.h). It ends
+// at the end of its input, so it never outlives the plug-in, and when the
+// window it lives in goes away.
+//
+// It is a process apart because GTK 3 cannot share a process with the GTK 2
+// of some hosts, and because a web engine that fails must not take the host
+// with it.
+#include "iplug/WebViewHelperProtocol.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+#include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace protocol = iplug::webview_helper;
+
+int gReportFd = -1;
+
+// One report line to the plug-in. When the plug-in is gone, so is the point
+// of going on.
+void Report(const char* word, const std::string& argument)
+{
+  const std::string line = std::string(word) + " " + argument + "\n";
+  for (size_t done = 0; done < line.size();)
+  {
+    const ssize_t n = write(gReportFd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      std::_Exit(0);
+    done += size_t(n);
+  }
+}
+
+struct Helper
+{
+  GtkWidget* plug = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* scripts = nullptr;
+  // Calls made while a document loads are dropped: the page-load sequence
+  // that follows a completed navigation sends everything again.
+  bool loading = false;
+  bool navigationFailed = false;
+};
+
+Helper gHelper;
+
+void AddScript(const std::string& text, WebKitUserScriptInjectionTime when)
+{
+  WebKitUserScript* script =
+    webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
+  webkit_user_content_manager_add_script(gHelper.scripts, script);
+  webkit_user_script_unref(script);
+}
+
+void SetBounds(const std::string& argument)
+{
+  int x = 0, y = 0, width = 0, height = 0;
+  if (std::sscanf(argument.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4 || width <= 0 || height <= 0)
+    return;
+  gtk_widget_set_size_request(GTK_WIDGET(gHelper.view), width, height);
+  gtk_window_resize(GTK_WINDOW(gHelper.plug), width, height);
+  if (GdkWindow* window = gtk_widget_get_window(gHelper.plug))
+    gdk_window_move_resize(window, x, y, width, height);
+}
+
+void RunCommand(const std::string& line)
+{
+  const size_t blank = line.find(' ');
+  const std::string word = line.substr(0, blank);
+  const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
+  if (word == protocol::kBounds)
+  {
+    SetBounds(argument);
+    return;
+  }
+
+  const nlohmann::json text = nlohmann::json::parse(argument, nullptr, false);
+  if (!text.is_string())
+    return;
+  const std::string& value = text.get_ref<const std::string&>();
+  if (word == protocol::kScriptAtStart)
+    AddScript(value, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  else if (word == protocol::kScriptAtEnd)
+    AddScript(value, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  else if (word == protocol::kHtml)
+  {
+    gHelper.loading = true;
+    webkit_web_view_load_html(gHelper.view, value.c_str(), nullptr);
+  }
+  else if (word == protocol::kEval && !gHelper.loading)
+    webkit_web_view_evaluate_javascript(gHelper.view, value.data(), gssize(value.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+// Input arrives on a thread of its own, so that the plug-in's writes never
+// wait for the web engine; each line is run on the main loop, in order.
+void ReadCommands()
+{
+  std::string pending;
+  char buffer[65536];
+  for (;;)
+  {
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    pending.append(buffer, size_t(n));
+    size_t start = 0;
+    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+    {
+      auto* line = new std::string(pending, start, end - start);
+      g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          RunCommand(*static_cast<std::string*>(data));
+          return G_SOURCE_REMOVE;
+        },
+        line, [](gpointer data) { delete static_cast<std::string*>(data); });
+    }
+    pending.erase(0, start);
+  }
+  g_idle_add_full(
+    G_PRIORITY_DEFAULT, [](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_REMOVE;
+    },
+    nullptr, nullptr);
+}
+
+void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
+{
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* json = jsc_value_to_json(value, 0);
+  if (json)
+    Report(protocol::kMessage, json);
+  g_free(json);
+}
+
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer)
+{
+  gHelper.navigationFailed = true;
+  return FALSE;
+}
+
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer)
+{
+  if (event == WEBKIT_LOAD_STARTED)
+  {
+    gHelper.loading = true;
+    gHelper.navigationFailed = false;
+  }
+  else if (event == WEBKIT_LOAD_FINISHED)
+  {
+    gHelper.loading = false;
+    Report(protocol::kLoaded, gHelper.navigationFailed ? "0" : "1");
+  }
+}
+
+std::string JsonText(const char* text) { return nlohmann::json(text).dump(); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  // Reports go out on what was standard output; whatever a library prints
+  // there goes to standard error instead.
+  gReportFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  signal(SIGPIPE, SIG_IGN);
+
+  char* end = nullptr;
+  const unsigned long parent = argc == 2 ? std::strtoul(argv[1], &end, 10) : 0;
+  if (parent == 0 || *end != '\0')
+  {
+    Report(protocol::kFailed, JsonText("usage: the parent X11 window id"));
+    return 2;
+  }
+
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr))
+  {
+    Report(protocol::kFailed, JsonText("no X display to show the page on"));
+    return 1;
+  }
+
+  gHelper.scripts = webkit_user_content_manager_new();
+  g_signal_connect(gHelper.scripts, "script-message-received::callback", G_CALLBACK(OnScriptMessage), nullptr);
+  webkit_user_content_manager_register_script_message_handler(gHelper.scripts, "callback");
+  gHelper.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(gHelper.scripts));
+  g_signal_connect(gHelper.view, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
+  g_signal_connect(gHelper.view, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
+
+  gHelper.plug = gtk_plug_new(Window(parent));
+  g_signal_connect(gHelper.plug, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_container_add(GTK_CONTAINER(gHelper.plug), GTK_WIDGET(gHelper.view));
+  gtk_widget_show_all(gHelper.plug);
+  // An XEmbed embedder maps the plug itself; the plain windows most hosts
+  // hand over do not, so the plug maps itself.
+  GdkWindow* plugWindow = gtk_widget_get_window(gHelper.plug);
+  XMapWindow(GDK_WINDOW_XDISPLAY(plugWindow), GDK_WINDOW_XID(plugWindow));
+
+  std::thread(ReadCommands).detach();
+  gtk_main();
+  return 0;
+}

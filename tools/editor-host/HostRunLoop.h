@@ -1,0 +1,65 @@
+#pragma once
+#include <travesty/view.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace editorhost {
+
+// The host's run loop as a Linux VST3 host offers it through its plug-in
+// frame: descriptors with their handlers, and timers. Our own descriptors
+// (the X connection) and timers (a VST 2.4 editor's idle call) join it.
+class HostRunLoop
+{
+public:
+  HostRunLoop();
+  HostRunLoop(const HostRunLoop&) = delete;
+  HostRunLoop& operator=(const HostRunLoop&) = delete;
+
+  v3_run_loop** Interface() { return reinterpret_cast<v3_run_loop**>(this); }
+  static bool Implements(const v3_tuid iid);
+
+  void Watch(int fd, std::function<void()> onReadable);
+  void Every(std::chrono::milliseconds interval, std::function<void()> onTick);
+
+  // Runs until `done` holds or `limit` has passed; true when it holds.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+  // Runs for about this long.
+  void RunFor(std::chrono::milliseconds time);
+
+  size_t HandlerCount() const { return handlers.size(); }
+  size_t TimerCount() const { return timers.size(); }
+
+  struct Vtable
+  {
+    v3_funknown unknown;
+    v3_run_loop loop;
+  };
+  const Vtable* vtable;
+  uint32_t refCount = 1;
+
+private:
+  using Clock = std::chrono::steady_clock;
+  struct Handler
+  {
+    const void* key;
+    int fd;
+    std::function<void()> onReadable;
+  };
+  struct Timer
+  {
+    const void* key;
+    Clock::duration interval;
+    Clock::time_point next;
+    std::function<void()> onTick;
+  };
+  friend struct RunLoopCalls;
+
+  void RunOnce(Clock::time_point deadline);
+
+  std::vector<Handler> handlers;
+  std::vector<Timer> timers;
+};
+
+} // namespace editorhost
