@@ -1,5 +1,6 @@
 #include "X11Window.h"
 
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -35,6 +36,8 @@ X11Window::X11Window(int width, int height)
       break;
   }
 }
+
+int X11Window::ConnectionDescriptor() const { return ConnectionNumber(mDisplay); }
 
 X11Window::~X11Window()
 {

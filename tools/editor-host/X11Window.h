@@ -1,8 +1,10 @@
 #pragma once
-#include <X11/Xlib.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// Xlib stays out of this header: its macros clash with test frameworks.
+struct _XDisplay;
 
 namespace editorhost {
 
@@ -36,10 +38,10 @@ public:
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
 
-  Window Id() const { return mWindow; }
+  unsigned long Id() const { return mWindow; }
   void* ParentHandle() const { return reinterpret_cast<void*>(mWindow); }
   // The X connection's descriptor, for a run loop that waits on it.
-  int ConnectionDescriptor() const { return ConnectionNumber(mDisplay); }
+  int ConnectionDescriptor() const;
   // Handles the X events that have arrived, without blocking.
   void HandleEvents();
   void Resize(int width, int height);
@@ -55,8 +57,8 @@ public:
 private:
   void MovePointer(int x, int y);
 
-  Display* mDisplay = nullptr;
-  Window mWindow = 0;
+  _XDisplay* mDisplay = nullptr;
+  unsigned long mWindow = 0;
 };
 
 } // namespace editorhost

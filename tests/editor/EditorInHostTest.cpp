@@ -1,0 +1,346 @@
+// The editor inside a host window of ours on a real X server: the page the
+// web-view helper shows, clicks on it, host automation, the resize handle,
+// repeated openings while audio runs, and what happens where no page can be
+// shown. Every test runs for the VST3 view and the VST 2.4 editor.
+#include "EditorHosts.h"
+#include "XvfbEnvironment.h"
+
+#include "core/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tavrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using editorhost::Rgb;
+using editorhost::Screenshot;
+
+// Long enough for a loaded machine; nothing here measures speed.
+constexpr auto kPatience = 30s;
+
+// Points of the page at its opening size, 800 by 600.
+constexpr int kPanelX = 400, kPanelY = 30;                 // the front panel
+constexpr int kEdgeX = 12, kEdgeY = 200;                   // its left edge
+constexpr int kCompSwitchX = 108, kCompSwitchY = 296;      // "COMP. ON/OFF", lit
+constexpr int kBypassX = 522, kBypassY = 517;              // the Bypass switch
+constexpr int kLoadX = 245, kLoadY = 565;                  // the LOAD button
+constexpr int kHandleX = 785, kHandleY = 585;              // the resize handle
+constexpr Rgb kPanelBlack{0, 0, 0};
+constexpr Rgb kEdgeGold{150, 111, 51};
+constexpr Rgb kAccent{255, 205, 67};
+
+struct Box
+{
+  int x, y, width, height;
+};
+constexpr Box kThresholdKnob{62, 95, 92, 92};
+constexpr Box kCompressionKnob{216, 95, 104, 100};
+
+bool ShowsPage(const Screenshot& shot)
+{
+  return shot.width >= 800 && shot.height >= 600 && shot.At(kPanelX, kPanelY) == kPanelBlack &&
+         shot.At(kEdgeX, kEdgeY) == kEdgeGold && shot.At(kCompSwitchX, kCompSwitchY) == kAccent;
+}
+
+bool SameIn(const Screenshot& a, const Screenshot& b, const Box& box)
+{
+  for (int y = box.y; y < box.y + box.height; ++y)
+    for (int x = box.x; x < box.x + box.width; ++x)
+      if (!(a.At(x, y) == b.At(x, y)))
+        return false;
+  return true;
+}
+
+std::string ProcField(pid_t pid, const char* file, const char* key)
+{
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0)
+      return line.substr(std::string(key).size());
+  return "";
+}
+
+// Processes whose parent is this one, but for the X server.
+std::vector<pid_t> ChildProcesses()
+{
+  std::vector<pid_t> children;
+  const std::string self = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+  {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::string ppid = ProcField(std::stoi(name), "status", "PPid:");
+    ppid.erase(0, ppid.find_first_not_of(" \t"));
+    if (ppid == self && std::stoi(name) != XvfbProcess())
+      children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+size_t OpenDescriptors()
+{
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+// Standard error of this process, kept in a file while the object lives.
+class StderrCapture
+{
+public:
+  StderrCapture() : mPath(std::filesystem::temp_directory_path() / ("tavrel-stderr-" + std::to_string(getpid())))
+  {
+    std::fflush(stderr);
+    mSaved = dup(STDERR_FILENO);
+    std::FILE* file = std::fopen(mPath.c_str(), "w");
+    dup2(fileno(file), STDERR_FILENO);
+    std::fclose(file);
+  }
+  ~StderrCapture() { Restore(); }
+  std::string Restore()
+  {
+    if (mSaved >= 0)
+    {
+      std::fflush(stderr);
+      dup2(mSaved, STDERR_FILENO);
+      close(mSaved);
+      mSaved = -1;
+    }
+    std::ifstream in(mPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(mPath);
+    return text.str();
+  }
+
+private:
+  std::filesystem::path mPath;
+  int mSaved = -1;
+};
+
+class EditorInHost : public ::testing::TestWithParam<const char*>
+{
+protected:
+  void SetUp() override { host = MakeEditorHost(GetParam()); }
+
+  Screenshot Shot() { return host->window.Capture(); }
+
+  // Runs the host until its window shows what `wanted` looks for.
+  bool RunUntilShown(const std::function<bool(const Screenshot&)>& wanted)
+  {
+    return host->runLoop.RunUntil([&] { return wanted(Shot()); }, kPatience);
+  }
+
+  void OpenAndWaitForThePage()
+  {
+    ASSERT_TRUE(host->Open());
+    ASSERT_TRUE(RunUntilShown(ShowsPage)) << "the page never showed";
+  }
+
+  std::unique_ptr<EditorHost> host;
+};
+
+TEST_P(EditorInHost, ShowsThePageInTheHostWindow)
+{
+  EXPECT_EQ(host->EditorSize(), std::make_pair(800, 600));
+  const auto opened = std::chrono::steady_clock::now();
+  OpenAndWaitForThePage();
+  const auto firstPaint = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened);
+  std::printf("[ figure   ] %s: from opening the editor to the page's first paint: %lld ms\n", GetParam(),
+              static_cast<long long>(firstPaint.count()));
+  RecordProperty("first_paint_ms", std::to_string(firstPaint.count()));
+
+  const Screenshot shot = Shot();
+  EXPECT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.height, 600);
+  EXPECT_TRUE(shot.Save((std::string(TAVREL_SCREENSHOT_DIR) + "/editor-" + GetParam() + ".ppm").c_str()));
+}
+
+// The page sends value changes only; the host hears each one.
+TEST_P(EditorInHost, ClickOnASwitchSetsTheParameterAndTellsTheHost)
+{
+  OpenAndWaitForThePage();
+  ASSERT_EQ(host->Value(kParamBypass), 0.0);
+  host->window.Click(kBypassX, kBypassY);
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->Value(kParamBypass) == 1.0; }, kPatience));
+  EXPECT_EQ(host->ToldValues(kParamBypass), std::vector<double>{1.0});
+  EXPECT_TRUE(host->ToldValues(kParamThreshold).empty());
+}
+
+TEST_P(EditorInHost, HostAutomationOfTheThresholdMovesItsKnob)
+{
+  OpenAndWaitForThePage();
+  const Screenshot before = Shot();
+  host->Automate(kParamThreshold, 0.0);
+  ASSERT_TRUE(RunUntilShown([&](const Screenshot& now) { return !SameIn(before, now, kThresholdKnob); }));
+  EXPECT_TRUE(SameIn(before, Shot(), kCompressionKnob));
+  EXPECT_TRUE(host->ToldValues(kParamThreshold).empty()) << "the page does not send the host's value back";
+}
+
+// Dragging the handle to x = 900 keeps the page's aspect ratio: 900 by 675.
+TEST_P(EditorInHost, DraggingTheResizeHandleResizesTheHostWindow)
+{
+  OpenAndWaitForThePage();
+  host->window.Drag(kHandleX, kHandleY, 900, 650, 10);
+  ASSERT_TRUE(host->runLoop.RunUntil(
+    [&] {
+      const auto requests = host->ResizeRequests();
+      return !requests.empty() && requests.back() == std::make_pair(900, 675);
+    },
+    kPatience));
+  int width = 0, height = 0;
+  host->window.Size(width, height);
+  EXPECT_EQ(width, 900);
+  EXPECT_EQ(height, 675);
+  EXPECT_TRUE(RunUntilShown([](const Screenshot& shot) { return shot.At(895, 670) == kAccent; }))
+    << "the page fills the new size, its handle in the new corner";
+}
+
+TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
+{
+  const size_t descriptorsBefore = OpenDescriptors();
+  std::atomic<bool> playing{true};
+  std::thread audio([&] {
+    std::vector<float> left(512, 0.25f), right(512, -0.25f), outLeft(512), outRight(512);
+    float* inputs[] = {left.data(), right.data()};
+    float* outputs[] = {outLeft.data(), outRight.data()};
+    while (playing)
+      host->Process(inputs, outputs, 512);
+  });
+
+  for (int i = 0; i < 20; ++i)
+  {
+    OpenAndWaitForThePage();
+    ASSERT_EQ(ChildProcesses().size(), 1u) << "one helper per opening";
+    if (i == 0)
+    {
+      // A dialog that the next opening must not show.
+      host->window.Click(kLoadX, kLoadY);
+      ASSERT_TRUE(RunUntilShown([](const Screenshot& shot) { return !(shot.At(kEdgeX, kEdgeY) == kEdgeGold); }));
+    }
+    host->Close();
+    EXPECT_TRUE(ChildProcesses().empty()) << "opening " << i;
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "opening " << i;
+  }
+  playing = false;
+  audio.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EditorInHost, ::testing::Values("vst3", "vst2"));
+
+// Where no page can be shown, the host's editor window stays empty, one
+// line says why, and the host and the audio go on as before.
+class EditorWithoutPage : public ::testing::TestWithParam<const char*>
+{
+protected:
+  // The module copied on its own into a fresh folder, without its helper.
+  std::string ModuleWithoutHelper()
+  {
+    const std::string format = GetParam();
+    mFolder = std::filesystem::temp_directory_path() / ("tavrel-no-helper-" + std::to_string(getpid()));
+    std::filesystem::remove_all(mFolder);
+    if (format == "vst3")
+    {
+      const auto binary = mFolder / "TavrelT510.vst3/Contents/x86_64-linux";
+      std::filesystem::create_directories(binary);
+      std::filesystem::copy_file(BuiltModulePath(format) + "/Contents/x86_64-linux/TavrelT510.so",
+                                 binary / "TavrelT510.so");
+      return (mFolder / "TavrelT510.vst3").string();
+    }
+    std::filesystem::create_directories(mFolder);
+    std::filesystem::copy_file(BuiltModulePath(format), mFolder / "TavrelT510.so");
+    return (mFolder / "TavrelT510.so").string();
+  }
+  void TearDown() override
+  {
+    if (!mFolder.empty())
+      std::filesystem::remove_all(mFolder);
+  }
+
+  std::filesystem::path mFolder;
+};
+
+// A stereo sine through the plug-in.
+std::vector<float> Render(EditorHost& host)
+{
+  std::vector<float> rendered;
+  for (int block = 0; block < 8; ++block)
+  {
+    std::vector<float> left(512), right(512), outLeft(512), outRight(512);
+    for (int i = 0; i < 512; ++i)
+      left[size_t(i)] = right[size_t(i)] = 0.5f * float(std::sin(0.05 * (block * 512 + i)));
+    float* inputs[] = {left.data(), right.data()};
+    float* outputs[] = {outLeft.data(), outRight.data()};
+    host.Process(inputs, outputs, 512);
+    rendered.insert(rendered.end(), outLeft.begin(), outLeft.end());
+    rendered.insert(rendered.end(), outRight.begin(), outRight.end());
+  }
+  return rendered;
+}
+
+TEST_P(EditorWithoutPage, HostAndAudioGoOnWithOneLineSayingWhy)
+{
+  enum class Cause { HelperMissing, NoDisplay, HelperDies };
+  for (const Cause cause : {Cause::HelperMissing, Cause::NoDisplay, Cause::HelperDies})
+  {
+    SCOPED_TRACE(int(cause));
+    // The analog stages draw their tolerances from the C library's
+    // generator, so both instances start it alike.
+    std::srand(1);
+    std::unique_ptr<EditorHost> host =
+      MakeEditorHost(GetParam(), cause == Cause::HelperMissing ? ModuleWithoutHelper() : "");
+    EXPECT_EQ(host->EditorSize(), std::make_pair(800, 600));
+
+    const std::string display = std::getenv("DISPLAY");
+    StderrCapture errors;
+    if (cause == Cause::NoDisplay)
+      unsetenv("DISPLAY");
+    ASSERT_TRUE(host->Open());
+    setenv("DISPLAY", display.c_str(), 1);
+    if (cause == Cause::HelperDies)
+    {
+      ASSERT_TRUE(host->runLoop.RunUntil([] { return ChildProcesses().size() == 1; }, kPatience));
+      kill(ChildProcesses().front(), SIGKILL);
+    }
+    const bool said = host->runLoop.RunUntil(
+      [&] {
+        std::fflush(stderr);
+        return std::filesystem::file_size(std::filesystem::temp_directory_path() /
+                                          ("tavrel-stderr-" + std::to_string(getpid()))) > 0;
+      },
+      kPatience);
+    host->runLoop.RunFor(200ms);
+    host->Close();
+    const std::string text = errors.Restore();
+    EXPECT_TRUE(said);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("TavrelT510: the editor cannot show its page: "), std::string::npos) << text;
+    EXPECT_TRUE(ChildProcesses().empty());
+
+    std::srand(1);
+    std::unique_ptr<EditorHost> untouched = MakeEditorHost(GetParam());
+    EXPECT_EQ(Render(*host), Render(*untouched));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EditorWithoutPage, ::testing::Values("vst3", "vst2"));
+
+} // namespace
+} // namespace tavrel::test
