@@ -1,5 +1,5 @@
-// Speed of the audio path: ProcessBlock on 512-frame blocks per channel
-// count, sample rate and oversampling choice.
+// Speed of the audio path: ProcessBlock per channel count, sample rate,
+// oversampling choice and block size (512 and 32 frames).
 //
 // Every iteration times three things back to back on the thread's CPU clock,
 // so that all of them see the same machine load:
@@ -7,9 +7,13 @@
 //   - a plain copy of the same buffers, inputs to outputs;
 //   - the floor: only the compressor's transcendental work, two log and two
 //     exp per oversampled sample.
-// Counters: realtime = seconds of audio per CPU second; x_copy and x_floor =
-// ProcessBlock's time over the copy's and over the floor's. The Time column
-// is ProcessBlock's CPU time alone.
+// Counters: realtime = seconds of audio per CPU second; ns_sample = CPU
+// nanoseconds per sample and channel; x_copy and x_floor = ProcessBlock's
+// time over the copy's and over the floor's. The Time column is
+// ProcessBlock's CPU time alone.
+//
+// --blocks=N runs every benchmark for exactly N blocks instead of a minimum
+// time, which gives instruction counters (callgrind) a fixed amount of work.
 #include "core/TavrelT510.h"
 
 #include <benchmark/benchmark.h>
@@ -26,8 +30,9 @@
 
 namespace {
 
-constexpr int kBlock = 512;
-constexpr int kSourceBlocks = 64;
+constexpr int kBlockSizes[] = {512, 32};
+// Programme material for this many frames, taken block after block.
+constexpr int kSourceFrames = 32768;
 // A single copy is too short for the clock; it is timed this many times over.
 constexpr int kCopyRepeats = 256;
 constexpr int kRates[] = {44100, 48000, 96000};
@@ -44,7 +49,7 @@ double ThreadCpuSeconds()
 // compressor to work, different per channel.
 std::vector<std::vector<double>> MakeSource(int channels, int rate)
 {
-  std::vector<std::vector<double>> source(size_t(channels), std::vector<double>(size_t(kBlock) * kSourceBlocks));
+  std::vector<std::vector<double>> source(static_cast<size_t>(channels), std::vector<double>(kSourceFrames));
   for (int c = 0; c < channels; ++c)
     for (size_t i = 0; i < source[size_t(c)].size(); ++i)
     {
@@ -61,9 +66,10 @@ std::vector<std::vector<double>> MakeSource(int channels, int rate)
 // two channels, connected or not.
 struct Buffers
 {
-  Buffers()
-    : inputs(2, std::vector<double>(kBlock))
-    , outputs(2, std::vector<double>(kBlock))
+  explicit Buffers(int block)
+    : block(block)
+    , inputs(2, std::vector<double>(size_t(block)))
+    , outputs(2, std::vector<double>(size_t(block)))
   {
     for (int c = 0; c < 2; ++c)
     {
@@ -71,17 +77,18 @@ struct Buffers
       outputPointers[c] = outputs[size_t(c)].data();
     }
   }
-  void Load(const std::vector<std::vector<double>>& source, int block)
+  void Load(const std::vector<std::vector<double>>& source, int index)
   {
     for (size_t c = 0; c < source.size(); ++c)
-      std::copy_n(source[c].data() + size_t(block) * kBlock, kBlock, inputs[c].data());
+      std::copy_n(source[c].data() + size_t(index) * size_t(block), block, inputs[c].data());
   }
   void Copy(int channels)
   {
     for (int c = 0; c < channels; ++c)
-      std::copy_n(inputPointers[c], kBlock, outputPointers[c]);
+      std::copy_n(inputPointers[c], block, outputPointers[c]);
     benchmark::ClobberMemory();
   }
+  int block;
   std::vector<std::vector<double>> inputs;
   std::vector<std::vector<double>> outputs;
   double* inputPointers[2] = {};
@@ -97,7 +104,7 @@ double Floor(const std::vector<double>& values)
   return sum;
 }
 
-std::unique_ptr<tavrel::TavrelT510> MakePlugin(int channels, int rate, int oversampling)
+std::unique_ptr<tavrel::TavrelT510> MakePlugin(int channels, int rate, int oversampling, int block)
 {
   std::unique_ptr<tavrel::TavrelT510> plugin(tavrel::CreatePluginInstance(iplug::InstanceInfo{}));
   plugin->GetParam(tavrel::kParamThreshold)->Set(-20.0);
@@ -105,34 +112,35 @@ std::unique_ptr<tavrel::TavrelT510> MakePlugin(int channels, int rate, int overs
   plugin->GetParam(tavrel::kParamOversampling)->Set(oversampling);
   plugin->OnParamReset(iplug::kReset);
   plugin->SetSampleRate(rate);
-  plugin->SetBlockSize(kBlock);
+  plugin->SetBlockSize(block);
   plugin->SetChannelConnections(channels, channels);
   plugin->HandleReset();
   return plugin;
 }
 
-void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversampling)
+void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversampling, int block)
 {
-  auto plugin = MakePlugin(channels, rate, oversampling);
+  auto plugin = MakePlugin(channels, rate, oversampling, block);
   const auto source = MakeSource(channels, rate);
-  Buffers buffers;
+  const int sourceBlocks = kSourceFrames / block;
+  Buffers buffers(block);
 
   // As many floor values as the compressors see oversampled samples.
-  std::vector<double> floorValues(size_t(kBlock) * size_t(channels * plugin->oversampler.GetRate()));
+  std::vector<double> floorValues(size_t(block) * size_t(channels * plugin->oversampler.GetRate()));
   for (size_t i = 0; i < floorValues.size(); ++i)
     floorValues[i] = 0.01 + 0.5 * std::abs(std::sin(double(i) * 0.001));
 
   double processSeconds = 0.0;
   double copySeconds = 0.0;
   double floorSeconds = 0.0;
-  int block = 0;
+  int next = 0;
   for (auto _ : state)
   {
-    buffers.Load(source, block);
-    block = (block + 1) % kSourceBlocks;
+    buffers.Load(source, next);
+    next = (next + 1) % sourceBlocks;
 
     const double t0 = ThreadCpuSeconds();
-    plugin->ProcessBlock(buffers.inputPointers, buffers.outputPointers, kBlock);
+    plugin->ProcessBlock(buffers.inputPointers, buffers.outputPointers, block);
     benchmark::ClobberMemory();
     const double t1 = ThreadCpuSeconds();
     for (int r = 0; r < kCopyRepeats; ++r)
@@ -147,7 +155,9 @@ void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversa
     floorSeconds += t3 - t2;
   }
   state.counters["factor"] = plugin->oversampler.GetRate();
-  state.counters["realtime"] = double(kBlock) / rate * double(state.iterations()) / processSeconds;
+  const double samples = double(block) * double(state.iterations());
+  state.counters["realtime"] = samples / rate / processSeconds;
+  state.counters["ns_sample"] = processSeconds * 1e9 / (samples * channels);
   state.counters["x_copy"] = processSeconds / copySeconds;
   state.counters["x_floor"] = processSeconds / floorSeconds;
 }
@@ -169,20 +179,44 @@ private:
   std::string mDir;
 };
 
+// Takes --blocks=N out of the arguments; 0 when it is not there.
+int TakeBlockCount(int& argc, char** argv)
+{
+  const std::string prefix = "--blocks=";
+  int blocks = 0;
+  int kept = 0;
+  for (int i = 0; i < argc; ++i)
+  {
+    const std::string arg = argv[i];
+    if (i > 0 && arg.rfind(prefix, 0) == 0)
+      blocks = std::atoi(arg.c_str() + prefix.size());
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return blocks;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   TemporarySettingsFolder settingsFolder;
+  const int fixedBlocks = TakeBlockCount(argc, argv);
 
   for (int channels : {2, 1})
     for (int rate : kRates)
       for (int oversampling = 0; oversampling < 4; ++oversampling)
-      {
-        const std::string name = std::string("ProcessBlock/") + (channels == 2 ? "stereo" : "mono") + "/" +
-                                 std::to_string(rate) + "/" + kOversamplingNames[oversampling];
-        benchmark::RegisterBenchmark(name.c_str(), BM_ProcessBlock, channels, rate, oversampling)->UseManualTime();
-      }
+        for (int block : kBlockSizes)
+        {
+          const std::string name = std::string("ProcessBlock/") + (channels == 2 ? "stereo" : "mono") + "/" +
+                                   std::to_string(rate) + "/" + kOversamplingNames[oversampling] + "/" +
+                                   std::to_string(block);
+          auto* bench = benchmark::RegisterBenchmark(name.c_str(), BM_ProcessBlock, channels, rate, oversampling, block);
+          bench->UseManualTime();
+          if (fixedBlocks > 0)
+            bench->Iterations(fixedBlocks);
+        }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
