@@ -1,5 +1,8 @@
 #pragma once
 #include <array>
+#include <cstddef>
+
+#include <emmintrin.h>
 
 namespace iplug {
 
@@ -7,95 +10,89 @@ namespace iplug {
 // parallel chains of first-order all-pass sections running at the lower
 // rate. The N coefficients alternate between the chains: the first, third,
 // ... form the first chain, the second, fourth, ... the second.
+//
+// The two chains run side by side in the two lanes of an SSE2 register, the
+// first chain in lane 0: one instruction advances a section of each. Every
+// lane does exactly the arithmetic of its own section, so the results are
+// those of running the chains one after the other.
 template <int N>
 class HalfBandFilter
 {
+  static constexpr int kPairs = (N + 1) / 2;
+
+  // One register per pair of sections, one from each chain.
+  struct Lanes
+  {
+    __m128d pair[kPairs];
+  };
+  // The state: what entered each pair at the previous step, and what left
+  // the last one. What left pair p entered pair p + 1, so with these alone
+  // every section has its previous input and output.
+  struct State
+  {
+    __m128d previous[kPairs + 1];
+  };
+
 public:
   explicit HalfBandFilter(const std::array<double, N>& coefficients)
-    : mCoefficients(coefficients)
   {
+    for (int p = 0; p < kPairs; ++p)
+    {
+      // With an odd N the second chain has one section less; its lane in the
+      // last pair is never used.
+      const double second = 2 * p + 1 < N ? coefficients[size_t(2 * p + 1)] : 0.0;
+      mCoefficients.pair[p] = _mm_set_pd(second, coefficients[size_t(2 * p)]);
+    }
+    Clear();
   }
 
   void Clear()
   {
-    mPrevIn.fill(0.0);
-    mPrevOut.fill(0.0);
+    for (__m128d& v : mState.previous)
+      v = _mm_setzero_pd();
   }
 
-  // nIn samples in, 2 x nIn out: each input sample goes through both chains,
-  // the first chain's result then the second's.
-  void Upsample(const double* in, double* out, int nIn)
+  // A working copy of the filter for one block, local to the caller's loop
+  // so that its state can stay in registers instead of being reloaded after
+  // every store to an output; StoreTo hands the state back.
+  class Running
   {
-    Sections sections(*this);
-    for (int i = 0; i < nIn; ++i)
-    {
-      double first = in[i];
-      double second = in[i];
-      sections.Step(first, second);
-      out[2 * i] = first;
-      out[2 * i + 1] = second;
-    }
-    sections.StoreTo(*this);
-  }
-
-  // 2 x nOut samples in, nOut out: the second sample of each pair goes
-  // through the first chain, the first through the second, and the two
-  // results are averaged.
-  void Downsample(const double* in, double* out, int nOut)
-  {
-    Sections sections(*this);
-    for (int i = 0; i < nOut; ++i)
-    {
-      double first = in[2 * i + 1];
-      double second = in[2 * i];
-      sections.Step(first, second);
-      out[i] = (first + second) * 0.5;
-    }
-    sections.StoreTo(*this);
-  }
-
-private:
-  // A working copy of the filter for one block, local to the loop so that
-  // its state can live in registers instead of being reloaded after every
-  // store to the output.
-  struct Sections
-  {
-    explicit Sections(const HalfBandFilter& filter)
-      : coefficients(filter.mCoefficients)
-      , prevIn(filter.mPrevIn)
-      , prevOut(filter.mPrevOut)
+  public:
+    explicit Running(const HalfBandFilter& filter)
+      : mCoefficients(filter.mCoefficients)
+      , mState(filter.mState)
     {
     }
 
-    void StoreTo(HalfBandFilter& filter) const
-    {
-      filter.mPrevIn = prevIn;
-      filter.mPrevOut = prevOut;
-    }
+    void StoreTo(HalfBandFilter& filter) const { filter.mState = mState; }
 
-    // Both chains advance one sample each. Section i:
-    // y[n] = a * (x[n] - y[n-1]) + x[n-1], the all-pass
+    // Both chains advance one sample: lane 0 of `x` enters the first chain,
+    // lane 1 the second, and the chains' results come back in the same
+    // lanes. Section i: y[n] = a * (x[n] - y[n-1]) + x[n-1], the all-pass
     // (a + z^-1) / (1 + a z^-1) at the lower rate.
-    void Step(double& first, double& second)
+    __m128d Step(__m128d x)
     {
-      for (int i = 0; i < N; ++i)
+      __m128d* previous = mState.previous;
+      for (int p = 0; p < kPairs; ++p)
       {
-        double& x = (i % 2 == 0) ? first : second;
-        const double y = coefficients[i] * (x - prevOut[i]) + prevIn[i];
-        prevIn[i] = x;
-        prevOut[i] = y;
-        x = y;
+        const __m128d y = _mm_add_pd(_mm_mul_pd(mCoefficients.pair[p], _mm_sub_pd(x, previous[p + 1])), previous[p]);
+        previous[p] = x;
+        // The second chain's value passes the unused lane of an odd N.
+        x = N % 2 == 1 && p == kPairs - 1 ? _mm_move_sd(x, y) : y;
+        if (p == kPairs - 1)
+          previous[kPairs] = y;
       }
+      return x;
     }
 
-    std::array<double, N> coefficients;
-    std::array<double, N> prevIn;
-    std::array<double, N> prevOut;
+  private:
+    Lanes mCoefficients;
+    State mState;
   };
 
-  std::array<double, N> mCoefficients;
-  std::array<double, N> mPrevIn{};
-  std::array<double, N> mPrevOut{};
+private:
+  Lanes mCoefficients;
+  State mState;
 };
 
 } // namespace iplug

@@ -64,24 +64,133 @@ void OverSampler::Reset(int blockSize)
   }
 }
 
-void OverSampler::Upsample(UpPath& path, const double* in, int nFrames)
+OverSampler::Stages::Running::Running(const Stages& stages)
+  : stage1(stages.stage1)
+  , stage2(stages.stage2)
+  , stage3(stages.stage3)
 {
-  auto& out = path.outputs;
-  path.filters.stage1.Upsample(in, out[0].data(), nFrames);
-  if (StageCount() >= 2)
-    path.filters.stage2.Upsample(out[0].data(), out[1].data(), nFrames * 2);
-  if (StageCount() >= 3)
-    path.filters.stage3.Upsample(out[1].data(), out[2].data(), nFrames * 4);
 }
 
+void OverSampler::Stages::Running::StoreTo(Stages& stages) const
+{
+  stage1.StoreTo(stages.stage1);
+  stage2.StoreTo(stages.stage2);
+  stage3.StoreTo(stages.stage3);
+}
+
+namespace {
+
+__m128d Broadcast(__m128d v, int lane) { return lane == 0 ? _mm_unpacklo_pd(v, v) : _mm_unpackhi_pd(v, v); }
+
+// A stage's two results averaged: the first chain's plus the second's, halved.
+double Average(__m128d y) { return (_mm_cvtsd_f64(y) + _mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * 0.5; }
+
+// Two consecutive samples as a downsampling stage takes them: the later one
+// into the first chain (lane 0), the earlier one into the second.
+__m128d ChainOrder(const double* pair)
+{
+  const __m128d v = _mm_loadu_pd(pair);
+  return _mm_shuffle_pd(v, v, 1);
+}
+
+// The averages of two consecutive steps of a stage, in chain order for the
+// stage below.
+__m128d AveragesInChainOrder(__m128d earlier, __m128d later)
+{
+  return _mm_mul_pd(_mm_add_pd(_mm_unpacklo_pd(later, earlier), _mm_unpackhi_pd(later, earlier)), _mm_set1_pd(0.5));
+}
+
+// One base-rate sample up through StageCount stages: 2^StageCount samples
+// at out. Inlined into the block loop, so that the stages' state can stay
+// in registers.
+template <int StageCount, typename Running>
+[[gnu::always_inline]] inline void UpsampleOne(Running& run, double x, double* out)
+{
+  const __m128d a = run.stage1.Step(_mm_set1_pd(x));
+  if constexpr (StageCount == 1)
+    _mm_storeu_pd(out, a);
+  else
+    for (int h = 0; h < 2; ++h)
+    {
+      const __m128d b = run.stage2.Step(Broadcast(a, h));
+      if constexpr (StageCount == 2)
+        _mm_storeu_pd(out + 2 * h, b);
+      else
+      {
+        _mm_storeu_pd(out + 4 * h, run.stage3.Step(Broadcast(b, 0)));
+        _mm_storeu_pd(out + 4 * h + 2, run.stage3.Step(Broadcast(b, 1)));
+      }
+    }
+}
+
+// 2^StageCount samples at in down to one base-rate sample; inlined as above.
+template <int StageCount, typename Running>
+[[gnu::always_inline]] inline double DownsampleOne(Running& run, const double* in)
+{
+  if constexpr (StageCount == 1)
+    return Average(run.stage1.Step(ChainOrder(in)));
+  else
+  {
+    __m128d y2[2];
+    for (int h = 0; h < 2; ++h)
+    {
+      if constexpr (StageCount == 2)
+        y2[h] = run.stage2.Step(ChainOrder(in + 2 * h));
+      else
+      {
+        const __m128d earlier = run.stage3.Step(ChainOrder(in + 4 * h));
+        const __m128d later = run.stage3.Step(ChainOrder(in + 4 * h + 2));
+        y2[h] = run.stage2.Step(AveragesInChainOrder(earlier, later));
+      }
+    }
+    return Average(run.stage1.Step(AveragesInChainOrder(y2[0], y2[1])));
+  }
+}
+
+} // namespace
+
+void OverSampler::UpsampleChannels(double** inputs, int nChans, int nFrames)
+{
+  for (int c = 0; c < nChans; ++c)
+    switch (StageCount())
+    {
+      case 1: Upsample<1>(mUp[size_t(c)], inputs[c], nFrames); break;
+      case 2: Upsample<2>(mUp[size_t(c)], inputs[c], nFrames); break;
+      case 3: Upsample<3>(mUp[size_t(c)], inputs[c], nFrames); break;
+      default: break;
+    }
+}
+
+void OverSampler::DownsampleChannels(double** outputs, int nChans, int nFrames)
+{
+  for (int c = 0; c < nChans; ++c)
+    switch (StageCount())
+    {
+      case 1: Downsample<1>(mDown[size_t(c)], outputs[c], nFrames); break;
+      case 2: Downsample<2>(mDown[size_t(c)], outputs[c], nFrames); break;
+      case 3: Downsample<3>(mDown[size_t(c)], outputs[c], nFrames); break;
+      default: break;
+    }
+}
+
+template <int StageCount>
+void OverSampler::Upsample(UpPath& path, const double* in, int nFrames)
+{
+  Stages::Running run(path.filters);
+  double* out = path.outputs[StageCount - 1].data();
+  for (int i = 0; i < nFrames; ++i)
+    UpsampleOne<StageCount>(run, in[i], out + (size_t(i) << StageCount));
+  run.StoreTo(path.filters);
+}
+
+template <int StageCount>
 void OverSampler::Downsample(DownPath& path, double* out, int nFrames)
 {
-  auto& in = path.inputs;
-  if (StageCount() >= 3)
-    path.filters.stage3.Downsample(in[2].data(), in[1].data(), nFrames * 4);
-  if (StageCount() >= 2)
-    path.filters.stage2.Downsample(in[1].data(), in[0].data(), nFrames * 2);
-  path.filters.stage1.Downsample(in[0].data(), out, nFrames);
+  Stages::Running run(path.filters);
+  const double* in = path.inputs[StageCount - 1].data();
+  for (int i = 0; i < nFrames; ++i)
+    out[i] = DownsampleOne<StageCount>(run, in + (size_t(i) << StageCount));
+  run.StoreTo(path.filters);
 }
 
 } // namespace iplug

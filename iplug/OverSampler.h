@@ -53,19 +53,30 @@ private:
     HalfBandFilter<12> stage1;
     HalfBandFilter<4> stage2;
     HalfBandFilter<3> stage3;
+
+    // Working copies of the three stages for one block.
+    struct Running
+    {
+      explicit Running(const Stages& stages);
+      void StoreTo(Stages& stages) const;
+
+      HalfBandFilter<12>::Running stage1;
+      HalfBandFilter<4>::Running stage2;
+      HalfBandFilter<3>::Running stage3;
+    };
   };
 
-  // Stage s + 1 of one input channel turns blockSize << s samples into
-  // blockSize << (s + 1) in outputs[s]; the last stage in use feeds the
-  // callback.
+  // The stages run sample by sample through the whole cascade, so that the
+  // recurrences of different stages overlap instead of each stage waiting on
+  // its own. outputs[s] holds the upsampled block, which feeds the callback,
+  // when stage s + 1 is the last in use.
   struct UpPath
   {
     Stages filters;
     std::array<std::vector<double>, kMaxStages> outputs;
   };
-  // Stage s + 1 of one output channel turns blockSize << (s + 1) samples in
-  // inputs[s] into blockSize << s; the callback writes the last stage in
-  // use, stage 1 writes the caller's buffer.
+  // inputs[s] takes the callback's output when stage s + 1 is the last in
+  // use; the cascade writes the caller's buffer.
   struct DownPath
   {
     Stages filters;
@@ -73,15 +84,19 @@ private:
   };
 
   int StageCount() const { return int(mFactor); }
-  void Upsample(UpPath& path, const double* in, int nFrames);
-  void Downsample(DownPath& path, double* out, int nFrames);
+  void UpsampleChannels(double** inputs, int nChans, int nFrames);
+  void DownsampleChannels(double** outputs, int nChans, int nFrames);
+  template <int StageCount>
+  static void Upsample(UpPath& path, const double* in, int nFrames);
+  template <int StageCount>
+  static void Downsample(DownPath& path, double* out, int nFrames);
 
   EFactor mFactor;
   int mNInChannels;
   int mNOutChannels;
   int mBlockSize = 0;
-  // Every stage is sized, in use or not, so that a factor change never
-  // allocates.
+  // The buffers of every stage count are sized, in use or not, so that a
+  // factor change never allocates.
   std::vector<UpPath> mUp;
   std::vector<DownPath> mDown;
   std::vector<double*> mInSlices;
@@ -100,8 +115,7 @@ void OverSampler::ProcessBlock(double** inputs, double** outputs, int nFrames, i
   nOutChans = std::min(nOutChans, mNOutChannels);
   const int top = StageCount() - 1;
 
-  for (int c = 0; c < nInChans; ++c)
-    Upsample(mUp[c], inputs[c], nFrames);
+  UpsampleChannels(inputs, nInChans, nFrames);
 
   for (int slice = 0; slice < GetRate(); ++slice)
   {
@@ -113,8 +127,7 @@ void OverSampler::ProcessBlock(double** inputs, double** outputs, int nFrames, i
     func(mInSlices.data(), mOutSlices.data(), nFrames);
   }
 
-  for (int c = 0; c < nOutChans; ++c)
-    Downsample(mDown[c], outputs[c], nFrames);
+  DownsampleChannels(outputs, nOutChans, nFrames);
 }
 
 } // namespace iplug
