@@ -75,23 +75,32 @@ std::string ArdourSession::Scan(const fs::path& scanner, const fs::path& plugin,
   return cacheText;
 }
 
+int ArdourSession::RunSession(const fs::path& session, const std::string& name,
+                              const std::vector<std::string>& settings) const
+{
+  std::vector<std::string> argv = {kArdourLua.string(), "--", (kScripts / "render-session.lua").string(),
+                                   session.string(), exports.string(), name,
+                                   std::to_string(Signal().Frames()), std::to_string(kArdourBlockSize)};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  return RunProgram(argv, environment, log.string());
+}
+
+int ArdourSession::RenderOnce(const std::string& name, const std::vector<std::string>& settings) const
+{
+  return RunSession(work / ("session-" + name), name, settings);
+}
+
 // Ardour 7.3 now and then corrupts its heap while it exports from a headless
 // session (it dies inside PortExportChannel, ExportGraphBuilder or at session
-// close, with its own plug-ins too, whatever the plug-in format), so a
-// session killed by a signal is run again; a script that fails is not.
+// close, with its own plug-ins too, whatever the plug-in format, and with no
+// plug-in at all), so a session killed by a signal is run again; a script
+// that fails is not.
 int ArdourSession::Render(const std::string& name, const std::vector<std::string>& settings) const
 {
   constexpr int kAttempts = 5;
   int status = -1;
   for (int attempt = 1; attempt <= kAttempts && status == -1; ++attempt)
-  {
-    const fs::path session = work / ("session-" + name + "-" + std::to_string(attempt));
-    std::vector<std::string> argv = {kArdourLua.string(), "--", (kScripts / "render-session.lua").string(),
-                                     session.string(), exports.string(), name,
-                                     std::to_string(Signal().Frames()), std::to_string(kArdourBlockSize)};
-    argv.insert(argv.end(), settings.begin(), settings.end());
-    status = RunProgram(argv, environment, log.string());
-  }
+    status = RunSession(work / ("session-" + name + "-" + std::to_string(attempt)), name, settings);
   return status;
 }
 

@@ -46,9 +46,13 @@ public:
                    const std::string& cacheExtension) const;
 
   // Renders the signal in a headless session with `settings` (see
-  // ardour/render-session.lua) and exports it as `name`; returns Ardour's
-  // exit status, -1 when it was killed.
+  // ardour/render-session.lua) and exports it as `name`; a session killed
+  // by a signal is run again, up to five times. Returns Ardour's exit
+  // status, -1 when every attempt was killed.
   int Render(const std::string& name, const std::vector<std::string>& settings) const;
+  // One such session, run once whatever happens to it: the exit status, -1
+  // when a signal killed Ardour.
+  int RenderOnce(const std::string& name, const std::vector<std::string>& settings) const;
   render::Audio Export(const std::string& name) const;
 
   // Renders the signal through the VST3 `bundle` with our render tool and
@@ -60,6 +64,9 @@ public:
   std::string LogText() const;
 
 private:
+  int RunSession(const std::filesystem::path& session, const std::string& name,
+                 const std::vector<std::string>& settings) const;
+
   const std::filesystem::path work;
   const std::filesystem::path exports;
   const std::filesystem::path log;

@@ -16,14 +16,20 @@ local signal = ARDOUR.LuaAPI.new_luaproc (Session, "Host Test Signal")
 assert (not signal:isnil (), "no test signal generator")
 assert (track:add_processor_by_index (signal, 0, nil, true) == 0)
 
--- The plug-in format: VST3 unless TAVREL_PLUGIN_TYPE names another (LXVST).
-local plugin_type = ARDOUR.PluginType[os.getenv ("TAVREL_PLUGIN_TYPE") or "VST3"]
-local proc = ARDOUR.LuaAPI.new_plugin (Session, "TavrelT510", plugin_type, "")
-assert (not proc:isnil (), "TavrelT510 did not instantiate")
-assert (track:add_processor_by_index (proc, 1, nil, true) == 0)
-local insert = proc:to_insert ()
-local plugin = insert:plugin (0)
-print ("plugin: " .. plugin:name () .. " by " .. plugin:maker ())
+-- The plug-in format: VST3 unless TAVREL_PLUGIN_TYPE names another (LXVST),
+-- or is "none" for a session with the signal alone.
+local plugin_type_name = os.getenv ("TAVREL_PLUGIN_TYPE") or "VST3"
+local proc, insert, plugin
+if plugin_type_name == "none" then
+	assert (#arg < 6, "settings need a plug-in")
+else
+	proc = ARDOUR.LuaAPI.new_plugin (Session, "TavrelT510", ARDOUR.PluginType[plugin_type_name], "")
+	assert (not proc:isnil (), "TavrelT510 did not instantiate")
+	assert (track:add_processor_by_index (proc, 1, nil, true) == 0)
+	insert = proc:to_insert ()
+	plugin = insert:plugin (0)
+	print ("plugin: " .. plugin:name () .. " by " .. plugin:maker ())
+end
 
 local function parameter (label)
 	for i = 0, plugin:parameter_count () - 1 do
