@@ -23,11 +23,25 @@ void* Module()
 
 Entry FindEntry(const char* name) { return reinterpret_cast<Entry>(dlsym(Module(), name)); }
 
-Instance::Instance(const char* entryName)
+namespace {
+
+Entry ExportedEntry(const char* name)
 {
-  Entry entry = FindEntry(entryName);
+  Entry entry = FindEntry(name);
   if (!entry)
-    throw std::runtime_error(std::string("entry not exported: ") + entryName);
+    throw std::runtime_error(std::string("entry not exported: ") + name);
+  return entry;
+}
+
+} // namespace
+
+Instance::Instance(const char* entryName)
+  : Instance(ExportedEntry(entryName))
+{
+}
+
+Instance::Instance(Entry entry)
+{
   mEffect = entry(reinterpret_cast<void*>(&HostCallback));
   if (!mEffect)
     throw std::runtime_error("the entry made no instance");

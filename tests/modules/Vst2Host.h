@@ -93,6 +93,8 @@ class Instance
 {
 public:
   explicit Instance(const char* entryName = "VSTPluginMain");
+  // Through an entry of a module the caller loaded itself.
+  explicit Instance(Entry entry);
   ~Instance();
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
