@@ -25,8 +25,13 @@ struct ProcessOversampledBlock
         dry[i] = in[c][i];
     }
     if (compressorOn)
-      for (int c = 0; c < channelCount; ++c)
-        compressors[c].Compress(in[c], nFrames);
+    {
+      if (channelCount == 2)
+        CompressorChannel::Compress(compressors[0], in[0], compressors[1], in[1], nFrames);
+      else
+        for (int c = 0; c < channelCount; ++c)
+          compressors[c].Compress(in[c], nFrames);
+    }
     for (int c = 0; c < channelCount; ++c)
     {
       const double* dry = dryBuffers[c].data();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -255,6 +256,133 @@ TEST(CompressorChannelTest, SetRateRestartsTheTimesAndKeepsTheEnvelope)
   channel.SetRate(0);
   EXPECT_EQ(channel.attackCoef, 1.0);
   EXPECT_EQ(channel.releaseCoef, 1.0);
+}
+
+// The detector's adapted time and the gain computer written out as plain
+// formulas, without any of the shortcuts the channel takes where a result
+// is known: each shortcut must give exactly these bits.
+double FormulaCoefficient(int rate, double ms, double minMs, double maxMs)
+{
+  ms = std::clamp(ms, minMs, maxMs);
+  return 1.0 - std::exp(-1.0 / (rate * ms / 1000.0));
+}
+
+double FormulaAttack(int rate, double m)
+{
+  return FormulaCoefficient(rate, std::abs((0.08924 / m + 0.60755 / (m * m) - 6e-5) * 1000.0), 3.0, 15.0);
+}
+
+double FormulaRelease(int rate, double m) { return FormulaCoefficient(rate, std::abs(8.0 * m), 8.0, 400.0); }
+
+double FormulaGain(double thresholdDb, double ratio, double envelope)
+{
+  const double width = -0.1 * thresholdDb;
+  const double low = thresholdDb - 0.5 * width;
+  const double high = 0.5 * width + thresholdDb;
+  const double level = kDbPerNeper * std::log(envelope);
+  const double slope = 1.0 - 1.0 / ratio;
+  double gainDb;
+  if (width > 0.0 && low < level && level < high)
+    gainDb = slope * ((level - low) / width * 0.5) * (low - level);
+  else
+  {
+    gainDb = slope * (thresholdDb - level);
+    if (!(gainDb < 0.0))
+      gainDb = 0.0;
+  }
+  return std::max(std::exp(gainDb * kNeperPerDb), 0.0316228);
+}
+
+// Excess-to-envelope ratios across the whole range, dense around the points
+// where the adapted times reach their limits and around the ratios beyond
+// which the channel knows the limit without the log.
+std::vector<double> RatiosToProbe()
+{
+  std::vector<double> ratios;
+  for (double r = 1e-5; r < 2e3; r *= 1.01)
+    ratios.push_back(r);
+  for (double edge : {0.003, 0.0031622776601683794, 0.9, 0.8912509381337456, 1.0, 3.1, 3.1514, 55.33, 60.0})
+    for (double r = edge * (1 - 1e-6); r < edge * (1 + 1e-6); r = std::nextafter(r, 2 * r) + edge * 1e-8)
+      ratios.push_back(r);
+  return ratios;
+}
+
+TEST(CompressorChannelTest, AdaptedCoefficientsMatchTheFormulaBitForBit)
+{
+  for (int rate : {44100, 192000, 0})
+    for (double ratio : RatiosToProbe())
+    {
+      // Envelope 1 held by coefficients of 0, threshold 0 dB: the excess
+      // is the ratio itself.
+      CompressorChannel channel;
+      channel.sampleRate = rate;
+      channel.envelope = 1.0;
+      channel.attackCoef = 0.0;
+      channel.releaseCoef = 0.0;
+      double sample = 1.0 + ratio;
+      channel.Compress(&sample, 1);
+      const double m = kDbPerNeper * std::log(((1.0 + ratio) - 1.0) / 1.0);
+      if (m > 0.0)
+        ASSERT_EQ(channel.attackCoef, FormulaAttack(rate, m)) << "rate " << rate << ", ratio " << ratio;
+      else
+        ASSERT_EQ(channel.releaseCoef, FormulaRelease(rate, m)) << "rate " << rate << ", ratio " << ratio;
+    }
+}
+
+TEST(CompressorChannelTest, GainMatchesTheFormulaBitForBitAroundTheQuietLevel)
+{
+  for (double thresholdDb : {0.0, -0.5, -20.0, -60.0})
+    for (double ratio : {1.0, 2.0, 4.0, 20.0})
+    {
+      const double width = -0.1 * thresholdDb;
+      const double quietDb = std::min(thresholdDb - 0.5 * width, thresholdDb);
+      for (double offsetDb = -0.01; offsetDb <= 0.01; offsetDb += 1e-5)
+        for (double nudge : {-1e-12, 0.0, 1e-12})
+        {
+          CompressorChannel channel;
+          SetThreshold(channel, thresholdDb);
+          channel.ratio = ratio;
+          channel.envelope = DbToAmp(quietDb + offsetDb) * (1.0 + nudge);
+          channel.attackCoef = 0.0;
+          channel.releaseCoef = 0.0;
+          double sample = channel.thresholdLinear + channel.envelope;
+          channel.Compress(&sample, 1);
+          ASSERT_EQ(channel.currentGain, FormulaGain(thresholdDb, ratio, channel.envelope))
+            << thresholdDb << " dB, ratio " << ratio << ", envelope " << channel.envelope;
+        }
+    }
+}
+
+TEST(CompressorChannelTest, TwoChannelsInOneLoopMatchEachChannelAlone)
+{
+  CompressorChannel alone[2], together[2];
+  for (CompressorChannel* pair : {alone, together})
+    for (auto& channel : {&pair[0], &pair[1]})
+    {
+      SetThreshold(*channel, -20.0);
+      channel->ratio = 4.0;
+      channel->SetRate(192000);
+    }
+  auto loud = LoudSignal(3000);
+  std::vector<double> soft(3000);
+  for (size_t i = 0; i < soft.size(); ++i)
+    soft[i] = 0.3 * std::sin(i * 0.002) * (i % 500 < 250 ? 1.0 : 0.0);
+  auto loudAlone = loud, softAlone = soft;
+
+  alone[0].Compress(loudAlone.data(), int(loudAlone.size()));
+  alone[1].Compress(softAlone.data(), int(softAlone.size()));
+  CompressorChannel::Compress(together[0], loud.data(), together[1], soft.data(), int(loud.size()));
+
+  EXPECT_EQ(loud, loudAlone);
+  EXPECT_EQ(soft, softAlone);
+  for (int c = 0; c < 2; ++c)
+  {
+    EXPECT_EQ(together[c].envelope, alone[c].envelope);
+    EXPECT_EQ(together[c].attackCoef, alone[c].attackCoef);
+    EXPECT_EQ(together[c].releaseCoef, alone[c].releaseCoef);
+    EXPECT_EQ(together[c].blockMinGain, alone[c].blockMinGain);
+    EXPECT_EQ(together[c].currentGain, alone[c].currentGain);
+  }
 }
 
 } // namespace
