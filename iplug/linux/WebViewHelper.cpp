@@ -8,6 +8,7 @@
 // It is a process apart because GTK 3 cannot share a process with the GTK 2
 // of some hosts, and because a web engine that fails must not take the host
 // with it.
+#include "ClickToFocus.h"
 #include "iplug/WebViewHelperProtocol.h"
 
 #include <gdk/gdkx.h>
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -58,6 +60,7 @@ struct Helper
   // that follows a completed navigation sends everything again.
   bool loading = false;
   bool navigationFailed = false;
+  std::unique_ptr<ClickToFocus> focus;
 };
 
 Helper gHelper;
@@ -175,6 +178,12 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer)
   }
 }
 
+gboolean OnPressInPage(GtkWidget*, GdkEventButton* event, gpointer)
+{
+  gHelper.focus->PressInPage(event->time);
+  return FALSE;
+}
+
 std::string JsonText(const char* text) { return nlohmann::json(text).dump(); }
 
 } // namespace
@@ -217,8 +226,11 @@ int main(int argc, char** argv)
   // hand over do not, so the plug maps itself.
   GdkWindow* plugWindow = gtk_widget_get_window(gHelper.plug);
   XMapWindow(GDK_WINDOW_XDISPLAY(plugWindow), GDK_WINDOW_XID(plugWindow));
+  gHelper.focus = std::make_unique<ClickToFocus>(GTK_PLUG(gHelper.plug));
+  g_signal_connect(gHelper.view, "button-press-event", G_CALLBACK(OnPressInPage), nullptr);
 
   std::thread(ReadCommands).detach();
   gtk_main();
+  gHelper.focus.reset();
   return 0;
 }

@@ -39,10 +39,18 @@ constexpr int kEdgeX = 12, kEdgeY = 200;                   // its left edge
 constexpr int kCompSwitchX = 108, kCompSwitchY = 296;      // "COMP. ON/OFF", lit
 constexpr int kBypassX = 522, kBypassY = 517;              // the Bypass switch
 constexpr int kLoadX = 245, kLoadY = 565;                  // the LOAD button
+constexpr int kSaveX = 317, kSaveY = 565;                  // the SAVE button
 constexpr int kHandleX = 785, kHandleY = 585;              // the resize handle
 constexpr Rgb kPanelBlack{0, 0, 0};
 constexpr Rgb kEdgeGold{150, 111, 51};
 constexpr Rgb kAccent{255, 205, 67};
+constexpr Rgb kWhite{255, 255, 255};
+
+// The preset dialogs, once slid in: white from the top row to the bottom
+// row, the panel's black just outside.
+constexpr int kDialogX = 400, kDialogTop = 29;
+constexpr int kSaveDialogBottom = 254, kLoadDialogBottom = 186;
+constexpr int kNameFieldX = 400, kNameFieldY = 148;        // Save Preset's name field
 
 struct Box
 {
@@ -55,6 +63,14 @@ bool ShowsPage(const Screenshot& shot)
 {
   return shot.width >= 800 && shot.height >= 600 && shot.At(kPanelX, kPanelY) == kPanelBlack &&
          shot.At(kEdgeX, kEdgeY) == kEdgeGold && shot.At(kCompSwitchX, kCompSwitchY) == kAccent;
+}
+
+std::function<bool(const Screenshot&)> DialogShown(int bottom)
+{
+  return [bottom](const Screenshot& shot) {
+    return shot.At(kDialogX, kDialogTop - 1) == kPanelBlack && shot.At(kDialogX, kDialogTop) == kWhite &&
+           shot.At(kDialogX, bottom) == kWhite && shot.At(kDialogX, bottom + 1) == kPanelBlack;
+  };
 }
 
 bool SameIn(const Screenshot& a, const Screenshot& b, const Box& box)
@@ -211,6 +227,45 @@ TEST_P(EditorInHost, DraggingTheResizeHandleResizesTheHostWindow)
   EXPECT_EQ(height, 675);
   EXPECT_TRUE(RunUntilShown([](const Screenshot& shot) { return shot.At(895, 670) == kAccent; }))
     << "the page fills the new size, its handle in the new corner";
+}
+
+// Most hosts hand over a plain window and keep the keyboard focus on a window
+// of their own. A click into the page brings the keys there, a click on the
+// host takes them back, and opening the editor takes nothing.
+TEST_P(EditorInHost, TypedPresetNameIsSavedAndListed)
+{
+  const auto preset = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "TavrelT510" / "Warm Bus.fxp";
+  std::filesystem::remove(preset);
+  OpenAndWaitForThePage();
+  EXPECT_TRUE(host->window.HostHasFocus()) << "opening the editor took the keyboard focus";
+
+  host->Automate(kParamThreshold, 0.25);
+  host->window.Click(kSaveX, kSaveY);
+  ASSERT_TRUE(RunUntilShown(DialogShown(kSaveDialogBottom)));
+  host->window.Click(kNameFieldX, kNameFieldY);
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.EditorHasFocus(); }, kPatience));
+  // On to the Save button and press it: keys reach the page in order,
+  // where a click could overtake the last of them.
+  host->window.Type("Warm Bus\t\n");
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return std::filesystem::exists(preset); }, kPatience));
+  EXPECT_GT(std::filesystem::file_size(preset), 72u);
+
+  // Listed: after the host moves the threshold, choosing the preset in Load
+  // Preset (past the close button to the list, then its first letter)
+  // brings the saved threshold back.
+  host->Automate(kParamThreshold, 0.75);
+  ASSERT_TRUE(RunUntilShown(ShowsPage));
+  host->window.Click(kLoadX, kLoadY);
+  ASSERT_TRUE(RunUntilShown(DialogShown(kLoadDialogBottom)));
+  host->window.Type("\t\tW");
+  EXPECT_TRUE(host->runLoop.RunUntil([&] { return std::abs(host->Value(kParamThreshold) - 0.25) < 1e-6; }, kPatience));
+  EXPECT_EQ(host->window.TypedIntoHost(), "");
+
+  host->window.ClickHost();
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.HostHasFocus(); }, kPatience))
+    << "the host never got its keyboard back";
+  host->window.Type("k");
+  EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.TypedIntoHost() == "k"; }, kPatience));
 }
 
 TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)

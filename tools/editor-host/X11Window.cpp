@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
@@ -25,23 +26,36 @@ X11Window::X11Window(int width, int height)
   if (!mDisplay)
     throw std::runtime_error("cannot open the X display");
   const int screen = DefaultScreen(mDisplay);
-  mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, unsigned(width), unsigned(height), 0,
-                                BlackPixel(mDisplay, screen), BlackPixel(mDisplay, screen));
-  XSelectInput(mDisplay, mWindow, StructureNotifyMask);
+  const unsigned long black = BlackPixel(mDisplay, screen);
+  mHost = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, unsigned(width),
+                              unsigned(height + kHostStripHeight), 0, black, black);
+  mWindow = XCreateSimpleWindow(mDisplay, mHost, 0, 0, unsigned(width), unsigned(height), 0, black, black);
+  // GTK's hidden focus window: one pixel outside the top-level's corner.
+  XSetWindowAttributes attributes{};
+  mHostFocus = XCreateWindow(mDisplay, mHost, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0,
+                             &attributes);
+  XSelectInput(mDisplay, mHost, StructureNotifyMask | KeyPressMask);
+  XSelectInput(mDisplay, mHostFocus, KeyPressMask);
   XMapWindow(mDisplay, mWindow);
+  XMapWindow(mDisplay, mHostFocus);
+  XMapWindow(mDisplay, mHost);
   for (XEvent event;;)
   {
     XNextEvent(mDisplay, &event);
-    if (event.type == MapNotify && event.xmap.window == mWindow)
+    if (event.type == MapNotify && event.xmap.window == mHost)
       break;
   }
+  // What a window manager and the host do when the host's window becomes
+  // the active one.
+  XSetInputFocus(mDisplay, mHostFocus, RevertToParent, CurrentTime);
+  XSync(mDisplay, False);
 }
 
 int X11Window::ConnectionDescriptor() const { return ConnectionNumber(mDisplay); }
 
 X11Window::~X11Window()
 {
-  XDestroyWindow(mDisplay, mWindow);
+  XDestroyWindow(mDisplay, mHost);
   XCloseDisplay(mDisplay);
 }
 
@@ -51,11 +65,15 @@ void X11Window::HandleEvents()
   {
     XEvent event;
     XNextEvent(mDisplay, &event);
+    char text[8];
+    if (event.type == KeyPress)
+      mTypedIntoHost.append(text, size_t(XLookupString(&event.xkey, text, sizeof text, nullptr, nullptr)));
   }
 }
 
 void X11Window::Resize(int width, int height)
 {
+  XResizeWindow(mDisplay, mHost, unsigned(width), unsigned(height + kHostStripHeight));
   XResizeWindow(mDisplay, mWindow, unsigned(width), unsigned(height));
   XSync(mDisplay, False);
 }
@@ -88,32 +106,100 @@ Screenshot X11Window::Capture() const
   return shot;
 }
 
-void X11Window::MovePointer(int x, int y)
+void X11Window::MovePointer(unsigned long window, int x, int y)
 {
   Window child;
   int rootX = 0, rootY = 0;
-  XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY, &child);
+  XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY, &child);
   XTestFakeMotionEvent(mDisplay, -1, rootX, rootY, CurrentTime);
   XSync(mDisplay, False);
 }
 
-void X11Window::Click(int x, int y)
+void X11Window::ClickAt(unsigned long window, int x, int y)
 {
-  MovePointer(x, y);
+  MovePointer(window, x, y);
   XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
   XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
   XSync(mDisplay, False);
 }
 
+void X11Window::Click(int x, int y) { ClickAt(mWindow, x, y); }
+
+void X11Window::ClickHost()
+{
+  int width = 0, height = 0;
+  Size(width, height);
+  ClickAt(mHost, width / 2, height + kHostStripHeight / 2);
+}
+
 void X11Window::Drag(int fromX, int fromY, int toX, int toY, int steps)
 {
-  MovePointer(fromX, fromY);
+  MovePointer(mWindow, fromX, fromY);
   XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
   XSync(mDisplay, False);
   for (int i = 1; i <= steps; ++i)
-    MovePointer(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+    MovePointer(mWindow, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
   XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
   XSync(mDisplay, False);
+}
+
+// Each character's key on the server's keyboard map, with Shift where the
+// character is the key's second symbol.
+void X11Window::Type(const char* text)
+{
+  const KeyCode shift = XKeysymToKeycode(mDisplay, XK_Shift_L);
+  for (const char* c = text; *c; ++c)
+  {
+    const KeySym symbol = *c == '\t' ? XK_Tab : *c == '\n' ? XK_Return : KeySym(static_cast<unsigned char>(*c));
+    const KeyCode key = XKeysymToKeycode(mDisplay, symbol);
+    if (key == 0)
+      throw std::runtime_error(std::string("no key types '") + *c + "'");
+    const bool shifted = XkbKeycodeToKeysym(mDisplay, key, 0, 0) != symbol;
+    if (shifted)
+      XTestFakeKeyEvent(mDisplay, shift, True, CurrentTime);
+    XTestFakeKeyEvent(mDisplay, key, True, CurrentTime);
+    XTestFakeKeyEvent(mDisplay, key, False, CurrentTime);
+    if (shifted)
+      XTestFakeKeyEvent(mDisplay, shift, False, CurrentTime);
+  }
+  XSync(mDisplay, False);
+}
+
+// Events that a round trip has read sit in the library's queue, where the
+// connection's descriptor does not show them.
+std::string X11Window::TypedIntoHost()
+{
+  HandleEvents();
+  return mTypedIntoHost;
+}
+
+unsigned long X11Window::FocusWindow() const
+{
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(mDisplay, &focus, &revert);
+  return focus;
+}
+
+bool X11Window::HostHasFocus() const { return FocusWindow() == mHostFocus; }
+
+bool X11Window::EditorHasFocus() const
+{
+  for (Window window = FocusWindow(); window != None && window != PointerRoot;)
+  {
+    if (window == mWindow)
+      return true;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(mDisplay, window, &root, &parent, &children, &count))
+      return false;
+    if (children)
+      XFree(children);
+    if (parent == root)
+      return false;
+    window = parent;
+  }
+  return false;
 }
 
 } // namespace editorhost

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Xlib stays out of this header: its macros clash with test frameworks.
@@ -27,12 +28,18 @@ struct Screenshot
   bool Save(const char* path) const;
 };
 
-// A top-level window of the host on the X display named by $DISPLAY, the
-// parent a plug-in editor is embedded in. It is mapped when the constructor
-// returns; the destructor destroys it and closes the connection.
+// A window of the host on the X display named by $DISPLAY, the parent a
+// plug-in editor is embedded in, inside a top-level window of the host with a
+// strip of its own below the editor (where a host has its buttons). The host
+// keeps the keyboard focus on a hidden window of its own, as GTK hosts do
+// under a window manager, and records the keys that reach it. It is mapped
+// and focused when the constructor returns; the destructor destroys it and
+// closes the connection.
 class X11Window
 {
 public:
+  static constexpr int kHostStripHeight = 40;
+
   X11Window(int width, int height);
   ~X11Window();
   X11Window(const X11Window&) = delete;
@@ -53,12 +60,28 @@ public:
   // Synthetic input through the XTest extension, in window coordinates.
   void Click(int x, int y);
   void Drag(int fromX, int fromY, int toX, int toY, int steps);
+  // Clicks the host's own strip below the editor.
+  void ClickHost();
+  // Types printable ASCII text, tabs and returns ("\n") on the keyboard,
+  // wherever the focus is.
+  void Type(const char* text);
+
+  // Whether the keyboard focus is in the editor, or still with the host.
+  bool EditorHasFocus() const;
+  bool HostHasFocus() const;
+  // The text of the keys the host has received.
+  std::string TypedIntoHost();
 
 private:
-  void MovePointer(int x, int y);
+  void MovePointer(unsigned long window, int x, int y);
+  void ClickAt(unsigned long window, int x, int y);
+  unsigned long FocusWindow() const;
 
   _XDisplay* mDisplay = nullptr;
+  unsigned long mHost = 0;
+  unsigned long mHostFocus = 0;
   unsigned long mWindow = 0;
+  std::string mTypedIntoHost;
 };
 
 } // namespace editorhost

@@ -1,0 +1,195 @@
+#include "ClickToFocus.h"
+
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+
+namespace {
+
+// XEmbed messages and the focus detail that keeps the plug's own choice.
+constexpr long kEmbeddedNotify = 0;
+constexpr long kWindowActivate = 1;
+constexpr long kWindowDeactivate = 2;
+constexpr long kFocusIn = 4;
+constexpr long kFocusOut = 5;
+constexpr long kFocusCurrent = 0;
+
+// Errors of windows that went away meanwhile are no failure here.
+class IgnoredErrors
+{
+public:
+  explicit IgnoredErrors(GdkDisplay* display) : mDisplay(display) { gdk_x11_display_error_trap_push(display); }
+  ~IgnoredErrors() { gdk_x11_display_error_trap_pop_ignored(mDisplay); }
+  IgnoredErrors(const IgnoredErrors&) = delete;
+  IgnoredErrors& operator=(const IgnoredErrors&) = delete;
+
+private:
+  GdkDisplay* mDisplay;
+};
+
+} // namespace
+
+ClickToFocus::ClickToFocus(GtkPlug* plug)
+  : mDisplay(gtk_widget_get_display(GTK_WIDGET(plug)))
+  , mPlugWindow(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(plug))))
+{
+  // Before the plug's own filter, which keeps XEmbed messages to itself.
+  gdk_window_add_filter(nullptr, OnEvent, this);
+}
+
+ClickToFocus::~ClickToFocus()
+{
+  gdk_window_remove_filter(nullptr, OnEvent, this);
+  if (mTaken && HoldsFocus())
+    GiveBack(CurrentTime);
+  gdk_display_flush(mDisplay);
+  if (mWatchSource)
+    g_source_remove(mWatchSource);
+  if (mWatch)
+    XCloseDisplay(mWatch);
+}
+
+// An XEmbed embedder announces itself as soon as it takes the plug in.
+GdkFilterReturn ClickToFocus::OnEvent(GdkXEvent* xevent, GdkEvent*, gpointer self)
+{
+  auto& focus = *static_cast<ClickToFocus*>(self);
+  const XEvent& event = *static_cast<XEvent*>(xevent);
+  if (event.type == ClientMessage && event.xclient.window == focus.mPlugWindow &&
+      event.xclient.message_type == gdk_x11_get_xatom_by_name_for_display(focus.mDisplay, "_XEMBED") &&
+      event.xclient.data.l[1] == kEmbeddedNotify)
+    focus.mEmbedder = true;
+  return GDK_FILTER_CONTINUE;
+}
+
+void ClickToFocus::PressInPage(guint32 time)
+{
+  if (mEmbedder)
+    return;
+  Watch();
+  Display* display = GDK_DISPLAY_XDISPLAY(mDisplay);
+  IgnoredErrors ignored(mDisplay);
+  Window focus = None;
+  int revert = RevertToParent;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == mPlugWindow)
+    return;
+  mPrevious = focus;
+  mPreviousRevert = revert;
+  mTaken = true;
+  XSetInputFocus(display, mPlugWindow, RevertToParent, time);
+}
+
+// Raw button presses come from every window, whoever has grabbed the
+// pointer; focus changes of the plug come whoever caused them.
+void ClickToFocus::Watch()
+{
+  if (mWatch)
+    return;
+  mWatch = XOpenDisplay(DisplayString(GDK_DISPLAY_XDISPLAY(mDisplay)));
+  int event = 0, error = 0, major = 2, minor = 2;
+  if (!mWatch || !XQueryExtension(mWatch, "XInputExtension", &mInputOpcode, &event, &error) ||
+      XIQueryVersion(mWatch, &major, &minor) != Success)
+    return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawButtonPress);
+  XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+  XISelectEvents(mWatch, DefaultRootWindow(mWatch), &mask, 1);
+  XSelectInput(mWatch, mPlugWindow, FocusChangeMask);
+  XFlush(mWatch);
+  mWatchSource = g_unix_fd_add(ConnectionNumber(mWatch), G_IO_IN, OnWatchReadable, this);
+}
+
+gboolean ClickToFocus::OnWatchReadable(gint, GIOCondition, gpointer self)
+{
+  auto& focus = *static_cast<ClickToFocus*>(self);
+  while (XPending(focus.mWatch) > 0)
+  {
+    XEvent event;
+    XNextEvent(focus.mWatch, &event);
+    if ((event.type == FocusIn || event.type == FocusOut) &&
+        (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) &&
+        event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyInferior)
+    {
+      focus.TellPlug(event.type == FocusIn);
+      continue;
+    }
+    XGenericEventCookie& cookie = event.xcookie;
+    if (cookie.type != GenericEvent || cookie.extension != focus.mInputOpcode ||
+        !XGetEventData(focus.mWatch, &cookie))
+      continue;
+    if (cookie.evtype == XI_RawButtonPress)
+      focus.PressAnywhere(static_cast<XIRawEvent*>(cookie.data)->time);
+    XFreeEventData(focus.mWatch, &cookie);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void ClickToFocus::PressAnywhere(unsigned long time)
+{
+  if (!mTaken || PointerIsOverOurs())
+    return;
+  mTaken = false;
+  if (HoldsFocus())
+    GiveBack(time);
+}
+
+bool ClickToFocus::HoldsFocus()
+{
+  IgnoredErrors ignored(mDisplay);
+  Window focus = None;
+  int revert = RevertToParent;
+  XGetInputFocus(GDK_DISPLAY_XDISPLAY(mDisplay), &focus, &revert);
+  return focus == mPlugWindow;
+}
+
+// Walks down from the root along the windows under the pointer: the press
+// is ours when one of them is a window of this program (the page, or a
+// menu it popped up), not one of the host's.
+bool ClickToFocus::PointerIsOverOurs()
+{
+  Display* display = GDK_DISPLAY_XDISPLAY(mDisplay);
+  IgnoredErrors ignored(mDisplay);
+  Window window = DefaultRootWindow(display);
+  for (;;)
+  {
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons) || child == None)
+      return false;
+    GdkWindow* ours = gdk_x11_window_lookup_for_display(mDisplay, child);
+    if (ours && gdk_window_get_window_type(ours) != GDK_WINDOW_FOREIGN)
+      return true;
+    window = child;
+  }
+}
+
+void ClickToFocus::GiveBack(unsigned long time)
+{
+  IgnoredErrors ignored(mDisplay);
+  XSetInputFocus(GDK_DISPLAY_XDISPLAY(mDisplay), mPrevious, mPreviousRevert, time);
+}
+
+void ClickToFocus::TellPlug(bool focused)
+{
+  Display* display = GDK_DISPLAY_XDISPLAY(mDisplay);
+  IgnoredErrors ignored(mDisplay);
+  const long gained[] = {kWindowActivate, kFocusIn};
+  const long lost[] = {kFocusOut, kWindowDeactivate};
+  for (const long message : focused ? gained : lost)
+  {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = mPlugWindow;
+    event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(mDisplay, "_XEMBED");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = message;
+    event.xclient.data.l[2] = kFocusCurrent;
+    XSendEvent(display, mPlugWindow, False, NoEventMask, &event);
+  }
+  gdk_display_flush(mDisplay);
+}
