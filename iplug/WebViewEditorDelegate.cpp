@@ -1,5 +1,6 @@
 #include "iplug/WebViewEditorDelegate.h"
 
+#include "iplug/EditorScale.h"
 #include "iplug/IPluginBase.h"
 
 #include <algorithm>
@@ -18,13 +19,29 @@ WebViewEditorDelegate::~WebViewEditorDelegate()
   mIdleTimer.Stop();
 }
 
-void WebViewEditorDelegate::OpenEditor(std::unique_ptr<PlatformWebView> view)
+void WebViewEditorDelegate::OpenEditor(std::unique_ptr<PlatformWebView> view, double scale)
 {
-  OpenWebView(std::move(view), 0, 0, mEditorWidth, mEditorHeight);
+  mOpeningScale = scale;
+  const EditorSize scaled = ScaleEditorSize({mEditorWidth, mEditorHeight}, scale);
+  if (scale > 1.0)
+  {
+    // Held before the host hears of it, so a host that asks for the size
+    // while it resizes gets the one it was asked for.
+    mEditorWidth = scaled.width;
+    mEditorHeight = scaled.height;
+    ResizeHostEditorWindow(scaled.width, scaled.height);
+  }
+  OpenWebView(std::move(view), 0, 0, scaled.width, scaled.height);
 }
 
 void WebViewEditorDelegate::OnWebViewReady()
 {
+  if (mOpeningScale > 1.0)
+  {
+    const EditorSize logical = UnscaleEditorSize({mEditorWidth, mEditorHeight}, mOpeningScale);
+    mEditorWidth = logical.width;
+    mEditorHeight = logical.height;
+  }
   if (mEditorInitFunc)
     mEditorInitFunc();
 }

@@ -32,8 +32,11 @@ public:
   void SetEditorInitFunc(std::function<void()> func) { mEditorInitFunc = std::move(func); }
 
   // The editor opens in the given platform view at the size the framework
-  // holds, and closes with it.
-  void OpenEditor(std::unique_ptr<PlatformWebView> view);
+  // holds, and closes with it. `scale` is the parent window's pixels per
+  // page pixel (Windows: its DPI / 96). Above 1 the host is asked for the
+  // scaled size, which the framework holds until the web view is ready and
+  // then divides back to the page's size.
+  void OpenEditor(std::unique_ptr<PlatformWebView> view, double scale = 1.0);
   void CloseEditor() { CloseWebView(); }
   int GetEditorWidth() const { return mEditorWidth; }
   int GetEditorHeight() const { return mEditorHeight; }
@@ -84,6 +87,7 @@ private:
   std::function<void()> mEditorInitFunc;
   int mEditorWidth;
   int mEditorHeight;
+  double mOpeningScale = 1.0;
   std::string mTrackName;
   HostValueQueue mHostValues;
   IdleTimer mIdleTimer{[this] { OnIdleTick(); }};
