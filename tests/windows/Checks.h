@@ -5,9 +5,10 @@
 
 namespace tavrel::wintest {
 
-// Each loads one deliverable through its binary interface only.
-void CheckVst3Module(CheckLog& log, const std::wstring& modulePath);
-void CheckVst2Module(CheckLog& log, const std::wstring& modulePath);
+// Each loads one deliverable through its binary interface only. Those with
+// an editor open it in a window of ours, whose DPI the prefix sets.
+void CheckVst3Module(CheckLog& log, const std::wstring& modulePath, unsigned editorDpi);
+void CheckVst2Module(CheckLog& log, const std::wstring& modulePath, unsigned editorDpi);
 void CheckAaxModule(CheckLog& log, const std::wstring& modulePath);
 
 // The plug-in's Windows services in process: settings folder, preferences,

@@ -1,6 +1,7 @@
 // The Windows VST 2.4 DLL, loaded the way a Windows host loads it: LoadLibraryW,
 // one of its two entries, then only the effect record.
 #include "Checks.h"
+#include "EditorHostWindow.h"
 #include "Signal.h"
 #include "Win32Module.h"
 #include "core/PluginConfig.h"
@@ -26,17 +27,30 @@ enum Opcode : int32_t
   kSetSampleRate = 10,
   kSetBlockSize = 11,
   kMainsChanged = 12,
+  kEditGetRect = 13,
+  kEditOpen = 14,
+  kEditClose = 15,
+  kEditIdle = 19,
   kGetChunk = 23,
   kSetChunk = 24,
   kSetSpeakerArrangement = 42,
 };
 constexpr int32_t kProgramChunk = 1;
 constexpr int32_t kHostVersion = 1;
+constexpr int32_t kHostSizeWindow = 15;
 
 using Entry = vst_effect* (*)(void* hostCallback);
 
-intptr_t HostCallback(vst_effect*, int32_t opcode, int32_t, intptr_t, void*, float)
+// The editor sizes the plug-ins have asked this host for.
+std::vector<SIZE> gSizeRequests;
+
+intptr_t HostCallback(vst_effect*, int32_t opcode, int32_t index, intptr_t value, void*, float)
 {
+  if (opcode == kHostSizeWindow)
+  {
+    gSizeRequests.push_back({index, LONG(value)});
+    return 1;
+  }
   return opcode == kHostVersion ? 2400 : 0;
 }
 
@@ -101,9 +115,38 @@ void CheckRecord(CheckLog& log, const vst_effect* effect, const char* entryName)
              entry + ": unique ID is the plug-in code, version 10000");
 }
 
+SIZE EditorRect(vst_effect* effect)
+{
+  vst_rect* rect = nullptr;
+  if (Dispatch(effect, kEditGetRect, 0, 0, &rect) != 1 || !rect)
+    return {0, 0};
+  return {rect->right - rect->left, rect->bottom - rect->top};
+}
+
+// The editor opened in a window of ours and closed again, twice: the second
+// opening must find everything as the first did.
+void CheckEditor(CheckLog& log, vst_effect* effect, unsigned dpi)
+{
+  EditorHostWindow host;
+  for (const char* label : {"opening 1: ", "opening 2: "})
+  {
+    const SIZE before = EditorRect(effect);
+    log.Expect(before.cx == 800 && before.cy == 600, std::string(label) + "the editor's rectangle is 800 by 600");
+    gSizeRequests.clear();
+    if (!log.Expect(Dispatch(effect, kEditOpen, 0, 0, host.Handle()) == 1,
+                    std::string(label) + "the editor opens in the host's window"))
+      continue;
+    Dispatch(effect, kEditIdle);
+    CheckOpenEditor(log, label, host, dpi, {gSizeRequests, EditorRect(effect)});
+    const HWND editorWindow = host.EditorChild();
+    Dispatch(effect, kEditClose);
+    CheckClosedEditor(log, label, host, editorWindow);
+  }
+}
+
 } // namespace
 
-void CheckVst2Module(CheckLog& log, const std::wstring& modulePath)
+void CheckVst2Module(CheckLog& log, const std::wstring& modulePath, unsigned editorDpi)
 {
   log.BeginGroup("VST 2.4 module");
   Win32Module module(modulePath);
@@ -135,6 +178,7 @@ void CheckVst2Module(CheckLog& log, const std::wstring& modulePath)
              "another instance takes the program chunk");
   log.Expect(std::abs(other->get_parameter(other, kThresholdIndex) - 0.25f) < 1e-6f, "the threshold arrives with the chunk");
   log.Expect(ProgramChunk(other) == chunk, "program chunk round trip gives the same bytes");
+  CheckEditor(log, effect, editorDpi);
 
   Dispatch(effect, kClose);
   Dispatch(other, kClose);

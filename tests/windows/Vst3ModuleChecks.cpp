@@ -1,7 +1,9 @@
 // The Windows VST3 module, loaded the way a Windows host loads it: LoadLibraryW,
 // InitDll, GetPluginFactory, then only the VST3 interfaces.
 #include "Checks.h"
+#include "EditorHostWindow.h"
 #include "HostApplication.h"
+#include "HostUnknown.h"
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
 #include "Signal.h"
@@ -13,6 +15,7 @@
 #include <travesty/component.h>
 #include <travesty/edit_controller.h>
 #include <travesty/factory.h>
+#include <travesty/view.h>
 
 #include <cmath>
 #include <cstring>
@@ -202,9 +205,80 @@ void CheckInstance(CheckLog& log, v3_plugin_factory** factory, const v3_tuid cla
   log.Expect(!TimerTickArrives(), "released instances tick no more");
 }
 
+// The host's frame around an editor view. It grants every size the view
+// asks for and tells the view its new size, as hosts do.
+struct EditorFrame
+{
+  struct Vtable
+  {
+    v3_funknown unknown;
+    v3_plugin_frame frame;
+  };
+
+  const Vtable* vtable;
+  uint32_t refCount = 1;
+  std::vector<SIZE> requests;
+
+  EditorFrame();
+  static bool Implements(const v3_tuid iid)
+  {
+    return v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_frame_iid);
+  }
+  v3_plugin_frame** Interface() { return reinterpret_cast<v3_plugin_frame**>(this); }
+};
+
+constexpr EditorFrame::Vtable kEditorFrameVtable{
+  render::HostUnknown<EditorFrame>(),
+  {[](void* self, v3_plugin_view** view, v3_view_rect* rect) -> v3_result {
+    static_cast<EditorFrame*>(self)->requests.push_back({rect->right - rect->left, rect->bottom - rect->top});
+    return v3_cpp_obj(view)->on_size(view, rect);
+  }}};
+
+EditorFrame::EditorFrame() : vtable(&kEditorFrameVtable) {}
+
+SIZE ViewSize(v3_plugin_view** view)
+{
+  v3_view_rect rect{};
+  v3_cpp_obj(view)->get_size(view, &rect);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The view attached to a window of ours and removed again, twice: the
+// second opening must find everything as the first did.
+void CheckEditor(CheckLog& log, v3_plugin_factory** factory, const v3_tuid classId, unsigned dpi)
+{
+  Instance plugin(factory, classId);
+  if (!log.Expect(plugin.Usable(), "instance for the editor"))
+    return;
+  EditorHostWindow host;
+  for (const char* label : {"opening 1: ", "opening 2: "})
+  {
+    v3_plugin_view** view = v3_cpp_obj(plugin.controller)->create_view(plugin.controller, "editor");
+    if (!log.Expect(view != nullptr, std::string(label) + "the controller makes the editor view"))
+      return;
+    log.Expect(v3_cpp_obj(view)->is_platform_type_supported(view, "HWND") == V3_OK &&
+                 v3_cpp_obj(view)->is_platform_type_supported(view, "X11EmbedWindowID") != V3_OK,
+               std::string(label) + "the view takes an HWND and nothing else");
+    const SIZE before = ViewSize(view);
+    log.Expect(before.cx == 800 && before.cy == 600, std::string(label) + "the view's size is 800 by 600");
+
+    EditorFrame frame;
+    v3_cpp_obj(view)->set_frame(view, frame.Interface());
+    if (log.Expect(v3_cpp_obj(view)->attached(view, host.Handle(), "HWND") == V3_OK,
+                   std::string(label) + "the view attaches to the host's window"))
+    {
+      CheckOpenEditor(log, label, host, dpi, {frame.requests, ViewSize(view)});
+      const HWND editorWindow = host.EditorChild();
+      log.Expect(v3_cpp_obj(view)->removed(view) == V3_OK, std::string(label) + "the view is removed");
+      CheckClosedEditor(log, label, host, editorWindow);
+    }
+    v3_cpp_obj_unref(view);
+  }
+}
+
 } // namespace
 
-void CheckVst3Module(CheckLog& log, const std::wstring& modulePath)
+void CheckVst3Module(CheckLog& log, const std::wstring& modulePath, unsigned editorDpi)
 {
   log.BeginGroup("VST3 module");
   Win32Module module(modulePath);
@@ -227,6 +301,7 @@ void CheckVst3Module(CheckLog& log, const std::wstring& modulePath)
     v3_class_info_2 classInfo{};
     CheckFactory(log, factory, classInfo);
     CheckInstance(log, factory, classInfo.class_id);
+    CheckEditor(log, factory, classInfo.class_id, editorDpi);
     v3_cpp_obj_unref(factory);
   }
   log.Expect(exitDll(), "ExitDll succeeds");
