@@ -14,10 +14,10 @@ namespace iplug {
 
 namespace {
 
-// This build carries no WebView2, so the editor's window says what it
-// would need instead of showing the page; the host's own controls still
-// reach every parameter.
-constexpr wchar_t kNoWebViewText[] = L"The editor needs the WebView2 runtime, which this build does not include.";
+// This build carries no WebView2, so the editor's window, and a line on
+// standard error, say what it would need instead of showing the page; the
+// host's own controls still reach every parameter.
+constexpr char kNoWebViewText[] = "The editor needs the WebView2 runtime, which this build does not include.";
 constexpr wchar_t kWindowClass[] = L"iplug editor without web view";
 constexpr int kTextPixelsAtScale1 = 16;
 
@@ -68,7 +68,7 @@ LRESULT CALLBACK PlaceholderProc(HWND window, UINT message, WPARAM wParam, LPARA
   const HGDIOBJ previousFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  DrawTextW(dc, kNoWebViewText, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextA(dc, kNoWebViewText, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, previousFont);
   EndPaint(window, &paint);
   return 0;
@@ -118,7 +118,10 @@ public:
     mWindow = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                               mEditor.GetEditorWidth(), mEditor.GetEditorHeight(), parent, nullptr, module, mFont);
     if (mWindow)
+    {
+      std::fprintf(stderr, "%s\n", kNoWebViewText);
       mEditor.OpenEditor(std::make_unique<PlaceholderView>(mWindow), scale);
+    }
     else
       std::fprintf(stderr, "The editor's window could not be created (Windows error %lu).\n", GetLastError());
   }
