@@ -55,7 +55,9 @@ void TavrelT510::ProcessBlock(double** inputs, double** outputs, int nFrames)
   // A mono input feeding two outputs gives both outputs the one channel.
   const int nOutputs = NOutChansConnected() >= 2 && n == 1 ? 2 : n;
 
-  if (bypassOn)
+  // A block longer than the buffers of the last reset (one whose set-up
+  // could not have its buffers) passes through as under bypass.
+  if (bypassOn || nFrames > cachedBlockSize)
   {
     CopyChannels(inputs, outputs, n, nFrames);
     if (nOutputs > n)

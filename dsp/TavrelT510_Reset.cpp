@@ -1,11 +1,17 @@
 #include "core/TavrelT510.h"
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace tavrel {
 
 namespace {
 
 constexpr int kTailForLogic = 0xFFFFFF;
+
+// The rate truncated to whole hertz. A rate that is not a number, not above
+// 0 or beyond an int counts as 0, so it is treated as a rate below 1 Hz.
+int WholeHertz(double rate) { return rate >= 1.0 && rate < 2147483648.0 ? int(rate) : 0; }
 
 } // namespace
 
@@ -16,7 +22,21 @@ void TavrelT510::HandleReset()
   if (rate == double(cachedSampleRate) && blockSize == cachedBlockSize && !forceReset)
     return;
 
-  cachedSampleRate = int(rate);
+  // Everything a new block size needs is allocated before anything is
+  // recorded: a size whose buffers cannot be had throws here and leaves the
+  // instance working at the size it had.
+  const auto frames = size_t(std::max(blockSize, 0));
+  std::vector<double> resizedDry[2];
+  const bool dryResized = dryBuffers[0].size() != frames;
+  if (dryResized)
+    for (auto& dry : resizedDry)
+      dry.resize(frames);
+  oversampler.Reset(int(frames));
+  if (dryResized)
+    for (int c = 0; c < 2; ++c)
+      dryBuffers[c].swap(resizedDry[c]);
+
+  cachedSampleRate = WholeHertz(rate);
   cachedBlockSize = blockSize;
   const int baseRate = cachedSampleRate;
 
@@ -48,15 +68,15 @@ void TavrelT510::HandleReset()
   }
   if (factor != oversampler.GetFactor())
     oversampler.SetOverSampling(factor);
-  oversampler.Reset(cachedBlockSize);
-  for (auto& dry : dryBuffers)
-    dry.assign(size_t(std::max(cachedBlockSize, 0)), 0.0);
 
   forceReset = false;
 
+  // Oversampling a rate near the top of an int goes beyond it; the
+  // compressors then take the largest rate an int holds.
+  const int compressorRate = int(std::min<int64_t>(int64_t(oversamplingRatio) * baseRate, INT_MAX));
   for (int c = 0; c < 2; ++c)
   {
-    compressorChannels[c].SetRate(oversamplingRatio * baseRate);
+    compressorChannels[c].SetRate(compressorRate);
     // The stages' filters need a real rate; below 1 Hz nothing runs them.
     if (baseRate >= 1)
     {

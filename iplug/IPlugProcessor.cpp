@@ -39,4 +39,22 @@ IPlugProcessor::IPlugProcessor(const Config& config)
   }
 }
 
+void IPlugProcessor::ApplyProcessingSetup(double sampleRate, int blockSize)
+{
+  const double previousRate = GetSampleRate();
+  const int previousBlockSize = GetBlockSize();
+  SetSampleRate(sampleRate);
+  SetBlockSize(blockSize);
+  try
+  {
+    HandleReset();
+  }
+  catch (...)
+  {
+    SetSampleRate(previousRate);
+    SetBlockSize(previousBlockSize);
+    throw;
+  }
+}
+
 } // namespace iplug

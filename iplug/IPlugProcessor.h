@@ -40,6 +40,10 @@ public:
     mOutChansConnected = nOut;
   }
   void SetHostName(const std::string& lowerCaseName) { mHostName = lowerCaseName; }
+  // Takes the host's sample rate and block size and runs the reset for them.
+  // A reset that cannot allocate its buffers leaves the rate and block size
+  // that were in force, and its failure goes to the caller.
+  void ApplyProcessingSetup(double sampleRate, int blockSize);
 
 private:
   RelaxedAtomic<double> mSampleRate{44100.0};

@@ -49,19 +49,34 @@ void OverSampler::SetOverSampling(EFactor factor)
 
 void OverSampler::Reset(int blockSize)
 {
-  mBlockSize = std::max(blockSize, 0);
+  blockSize = std::max(blockSize, 0);
+  if (blockSize != mBlockSize)
+    AllocateBuffers(blockSize);
   for (auto& path : mUp)
-  {
-    for (int s = 0; s < kMaxStages; ++s)
-      path.outputs[s].resize(std::size_t(mBlockSize) << (s + 1));
     path.filters.Clear();
-  }
   for (auto& path : mDown)
-  {
-    for (int s = 0; s < kMaxStages; ++s)
-      path.inputs[s].resize(std::size_t(mBlockSize) << (s + 1));
     path.filters.Clear();
-  }
+}
+
+// Every new buffer exists before an old one is given up.
+void OverSampler::AllocateBuffers(int blockSize)
+{
+  using StageBuffers = std::array<std::vector<double>, kMaxStages>;
+  const auto allocate = [blockSize](std::size_t nChannels) {
+    std::vector<StageBuffers> channels(nChannels);
+    for (auto& stages : channels)
+      for (int s = 0; s < kMaxStages; ++s)
+        stages[s].resize(std::size_t(blockSize) << (s + 1));
+    return channels;
+  };
+  std::vector<StageBuffers> up = allocate(mUp.size());
+  std::vector<StageBuffers> down = allocate(mDown.size());
+
+  for (std::size_t c = 0; c < mUp.size(); ++c)
+    mUp[c].outputs.swap(up[c]);
+  for (std::size_t c = 0; c < mDown.size(); ++c)
+    mDown[c].inputs.swap(down[c]);
+  mBlockSize = blockSize;
 }
 
 OverSampler::Stages::Running::Running(const Stages& stages)

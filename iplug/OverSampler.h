@@ -30,6 +30,8 @@ public:
   // Changes the factor and re-sizes for the last block size.
   void SetOverSampling(EFactor factor);
   // Sizes the buffers for blockSize base-rate samples and clears all filters.
+  // Throws when the buffers cannot be allocated, and then leaves the old
+  // ones, their size and the filters as they were.
   void Reset(int blockSize);
 
   // At factor none: func(inputs, outputs, nFrames) once. Otherwise upsample,
@@ -84,6 +86,7 @@ private:
   };
 
   int StageCount() const { return int(mFactor); }
+  void AllocateBuffers(int blockSize);
   void UpsampleChannels(double** inputs, int nChans, int nFrames);
   void DownsampleChannels(double** outputs, int nChans, int nFrames);
   template <int StageCount>

@@ -6,16 +6,22 @@ namespace iplug {
 
 void ProcessBuffers::Resize(int nInputs, int nOutputs, int maxFrames)
 {
-  mMaxFrames = std::max(maxFrames, 0);
-  const auto frames = size_t(mMaxFrames);
-  mInputStore.assign(size_t(nInputs) * frames, 0.0);
-  mOutputStore.assign(size_t(nOutputs) * frames, 0.0);
-  mInputPtrs.resize(size_t(nInputs));
-  mOutputPtrs.resize(size_t(nOutputs));
-  for (size_t c = 0; c < mInputPtrs.size(); ++c)
-    mInputPtrs[c] = mInputStore.data() + c * frames;
-  for (size_t c = 0; c < mOutputPtrs.size(); ++c)
-    mOutputPtrs[c] = mOutputStore.data() + c * frames;
+  const int newMaxFrames = std::max(maxFrames, 0);
+  const auto frames = size_t(newMaxFrames);
+  std::vector<double> inputStore(size_t(nInputs) * frames, 0.0);
+  std::vector<double> outputStore(size_t(nOutputs) * frames, 0.0);
+  std::vector<double*> inputPtrs(static_cast<size_t>(nInputs));
+  std::vector<double*> outputPtrs(static_cast<size_t>(nOutputs));
+  for (size_t c = 0; c < inputPtrs.size(); ++c)
+    inputPtrs[c] = inputStore.data() + c * frames;
+  for (size_t c = 0; c < outputPtrs.size(); ++c)
+    outputPtrs[c] = outputStore.data() + c * frames;
+
+  mInputStore.swap(inputStore);
+  mOutputStore.swap(outputStore);
+  mInputPtrs.swap(inputPtrs);
+  mOutputPtrs.swap(outputPtrs);
+  mMaxFrames = newMaxFrames;
 }
 
 template <typename Sample>

@@ -12,6 +12,8 @@ namespace iplug {
 class ProcessBuffers
 {
 public:
+  // Throws when the buffers cannot be allocated, and then leaves the old
+  // ones and their size in place.
   void Resize(int nInputs, int nOutputs, int maxFrames);
   int MaxFrames() const { return mMaxFrames; }
 

@@ -1,6 +1,7 @@
 #include "iplug/aax/IPlugAAX.h"
 
 #include <algorithm>
+#include <new>
 
 namespace iplug {
 
@@ -24,12 +25,20 @@ void IPlugAAX::UpdateChannelConnections()
                         std::clamp(ChannelCountOfStemFormat(output), 0, MaxNOutChans()));
 }
 
+// The new buffers exist before an old one is given up.
 void IPlugAAX::ResizeWorkingBuffers(int nFrames)
 {
+  std::vector<double> inputs[2];
+  std::vector<double> outputs[2];
   for (int c = 0; c < 2; ++c)
   {
-    mInputBuffers[c].assign(size_t(nFrames), 0.0);
-    mOutputBuffers[c].assign(size_t(nFrames), 0.0);
+    inputs[c].resize(size_t(nFrames));
+    outputs[c].resize(size_t(nFrames));
+  }
+  for (int c = 0; c < 2; ++c)
+  {
+    mInputBuffers[c].swap(inputs[c]);
+    mOutputBuffers[c].swap(outputs[c]);
     mInputs[c] = mInputBuffers[c].data();
     mOutputs[c] = mOutputBuffers[c].data();
   }
@@ -44,8 +53,10 @@ void IPlugAAX::PassInputThrough(const RenderContext& context, int nFrames) const
 }
 
 // A block longer than any before raises the block size and resets first,
-// the one moment the working buffers grow. The outputs start as the host's,
-// so a block that ProcessBlock leaves alone leaves them as they were.
+// the one moment the working buffers grow; a block for which they cannot
+// grow passes through, and the next such block tries again. The outputs
+// start as the host's, so a block that ProcessBlock leaves alone leaves them
+// as they were.
 void IPlugAAX::Render(const RenderContext& context)
 {
   if (!context.bufferLength || !context.audioIn || !context.audioOut || !Controller())
@@ -59,15 +70,22 @@ void IPlugAAX::Render(const RenderContext& context)
     context.transport->IsTransportPlaying(&playing);
   SetTransportIsRunning(playing);
 
+  bool grown = true;
   if (nFrames > GetBlockSize())
   {
-    SetBlockSize(nFrames);
-    ResizeWorkingBuffers(nFrames);
-    HandleReset();
+    try
+    {
+      ResizeWorkingBuffers(nFrames);
+      ApplyProcessingSetup(GetSampleRate(), nFrames);
+    }
+    catch (const std::bad_alloc&)
+    {
+      grown = false;
+    }
   }
   UpdateChannelConnections();
 
-  if (mBypassParam.Bool())
+  if (mBypassParam.Bool() || !grown)
   {
     PassInputThrough(context, nFrames);
     return;

@@ -79,13 +79,11 @@ intptr_t IPlugVST2::Dispatch(VST_EFFECT_OPCODE opcode, int32_t index, intptr_t v
       return validParam && GetParam(index)->GetCanAutomate() ? 1 : 0;
 
     case vst2::kEffSetSampleRate:
-      SetSampleRate(opt);
-      HandleReset();
+      ApplyProcessingSetup(opt, GetBlockSize());
       return 0;
 
     case vst2::kEffSetBlockSize:
       SetHostBlockSize(int(value));
-      HandleReset();
       return 0;
 
     case vst2::kEffMainsChanged:
@@ -180,8 +178,8 @@ void IPlugVST2::EditorIdle()
 
 void IPlugVST2::SetHostBlockSize(int blockSize)
 {
-  SetBlockSize(blockSize);
   mBuffers.Resize(MaxNInChans(), MaxNOutChans(), blockSize);
+  ApplyProcessingSetup(GetSampleRate(), blockSize);
 }
 
 // Accepted: one or two channels on each side. The inputs the host connects

@@ -17,10 +17,8 @@ v3_result IPlugVST3::SetupProcessing(const v3_process_setup* setup)
 {
   if (!setup || (setup->symbolic_sample_size != V3_SAMPLE_32 && setup->symbolic_sample_size != V3_SAMPLE_64))
     return V3_FALSE;
-  SetSampleRate(setup->sample_rate);
-  SetBlockSize(setup->max_block_size);
   mBuffers.Resize(MaxNInChans(), MaxNOutChans(), setup->max_block_size);
-  HandleReset();
+  ApplyProcessingSetup(setup->sample_rate, setup->max_block_size);
   return V3_OK;
 }
 

@@ -1,4 +1,5 @@
 #include "AaxEffectFixture.h"
+#include "ChildProcess.h"
 
 #include <algorithm>
 
@@ -44,6 +45,29 @@ TEST_F(AaxRenderTest, RendersTheConnectedChannelsOfMonoAndStereoStems)
         EXPECT_TRUE(AllWrittenAndFinite(channel)) << frames;
     }
   }
+}
+
+// A block whose buffers cannot be allocated passes through; the next block
+// that the old buffers hold is processed. Runs in a child process whose
+// address space cannot grow by the gigabytes that block would need.
+TEST_F(AaxRenderTest, ABlockWhoseBuffersCannotBeAllocatedPassesThrough)
+{
+  CreateWithStems(kStemFormatStereo);
+  EXPECT_EQ(RunInChildProcess([this]() -> std::string {
+              RenderBlock huge(2, 16777216);
+              RenderBlock normal(2, 512);
+              if (!LimitAddressSpaceGrowth(size_t(1) << 30))
+                return "the address space could not be limited";
+              Render(huge);
+              Render(normal);
+              if (huge.out != huge.in)
+                return "the long block did not pass through";
+              for (const auto& channel : normal.out)
+                if (!AllWrittenAndFinite(channel))
+                  return "the next block was not processed";
+              return "";
+            }),
+            "");
 }
 
 TEST_F(AaxRenderTest, TheHostsBypassPassesTheInputThrough)

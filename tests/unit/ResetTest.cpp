@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace tavrel::test {
 namespace {
 
@@ -97,6 +101,63 @@ TEST(Reset, RateBelowOneHertzProcessesNothing)
   block.in[0][0] = 0.5;
   plugin->ProcessBlock(block.Inputs(), block.Outputs(), 64);
   EXPECT_EQ(block.out[0][0], 0.0);
+}
+
+bool AllFinite(const Block& block)
+{
+  for (const auto& channel : block.out)
+    for (double s : channel)
+      if (!std::isfinite(s))
+        return false;
+  return true;
+}
+
+// Rates that no whole number of hertz stands for are treated as a rate
+// below 1 Hz: nothing is processed until a real rate comes.
+TEST(Reset, OddRatesProcessNothingUntilARealRateComes)
+{
+  const double odd[] = {std::nan(""), INFINITY, -INFINITY, 2147483648.0, 1e300, 0.0, -1.0, -1e300};
+  for (double rate : odd)
+  {
+    SCOPED_TRACE(rate);
+    auto plugin = MakeProcessingPlugin(44100, 64);
+    plugin->SetSampleRate(rate);
+    plugin->HandleReset();
+    EXPECT_EQ(plugin->cachedSampleRate, 0);
+    EXPECT_EQ(plugin->oversamplingRatio, 0);
+    Block block(64);
+    FillDrums(block, 44100, 0);
+    plugin->ProcessBlock(block.Inputs(), block.Outputs(), 64);
+    EXPECT_EQ(block.out, Block(64).out) << "the outputs stay as they were";
+
+    plugin->SetSampleRate(48000);
+    plugin->HandleReset();
+    plugin->ProcessBlock(block.Inputs(), block.Outputs(), 64);
+    EXPECT_EQ(plugin->cachedSampleRate, 48000);
+    EXPECT_NE(block.out, Block(64).out);
+    EXPECT_TRUE(AllFinite(block));
+  }
+}
+
+// Oversampling a rate near the top of an int would go beyond it; the
+// compressors take the largest rate an int holds.
+TEST(Reset, HugeRatesWithOversamplingStayWithinAnInt)
+{
+  for (double rate : {268435456.0, 1073741824.0, 2147483647.0})
+    for (int choice : {1, 2, 3})
+    {
+      SCOPED_TRACE(rate);
+      SCOPED_TRACE(choice);
+      auto plugin = MakeProcessingPlugin(44100, 64);
+      HostSets(*plugin, kParamOversampling, choice);
+      plugin->SetSampleRate(rate);
+      Block block(64);
+      FillDrums(block, 44100, 0);
+      plugin->ProcessBlock(block.Inputs(), block.Outputs(), 64);
+      const long wanted = std::min(long(rate) << choice, long(INT_MAX));
+      EXPECT_EQ(plugin->compressorChannels[0].sampleRate, wanted);
+      EXPECT_TRUE(AllFinite(block));
+    }
 }
 
 TEST(Reset, TailLengthForLogicOnly)
