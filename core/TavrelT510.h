@@ -78,7 +78,8 @@ public:
 
 private:
   // Parameter-change actions, by index; some continue with another index.
-  void ApplyParameterAction(int paramIdx);
+  // Without `derive`, no other parameter's value is set from this one.
+  void ApplyParameterAction(int paramIdx, bool derive);
   void LinkOutputTrim();
   void MakeupGainStep(int paramIdx);
 

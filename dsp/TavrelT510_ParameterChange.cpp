@@ -12,13 +12,18 @@ constexpr double kRatioTolerance = 1e-6;
 
 } // namespace
 
-void TavrelT510::HandleParameterChange(int paramIdx, iplug::ChangeSource, int)
+// A restored state holds the derived values as they were saved; deriving
+// them again from the others would overwrite them. The processing objects
+// follow every restored value all the same.
+void TavrelT510::HandleParameterChange(int paramIdx, iplug::ChangeSource source, int)
 {
-  ApplyParameterAction(paramIdx);
-  MakeupGainStep(paramIdx);
+  const bool derive = source != iplug::kPresetRecall;
+  ApplyParameterAction(paramIdx, derive);
+  if (derive)
+    MakeupGainStep(paramIdx);
 }
 
-void TavrelT510::ApplyParameterAction(int paramIdx)
+void TavrelT510::ApplyParameterAction(int paramIdx, bool derive)
 {
   auto value = [this](int idx) { return GetParam(idx)->Value(); };
 
@@ -30,7 +35,7 @@ void TavrelT510::ApplyParameterAction(int paramIdx)
         channel.thresholdDb = value(kParamThreshold);
         channel.thresholdLinear = DbToAmp(value(kParamThreshold));
       }
-      ApplyParameterAction(kParamRatio);
+      ApplyParameterAction(kParamRatio, derive);
       break;
     case kParamRatio:
       // Hosts that keep normalised values in single precision deliver 4 as
@@ -62,7 +67,7 @@ void TavrelT510::ApplyParameterAction(int paramIdx)
       paramsChangedByDsp = true;
       break;
     case kParamInputTrim:
-      if (GetParam(kParamLinkIO)->Bool())
+      if (derive && GetParam(kParamLinkIO)->Bool())
         LinkOutputTrim();
       grHold = 1.0;
       break;
@@ -74,7 +79,7 @@ void TavrelT510::ApplyParameterAction(int paramIdx)
       inputAnalyser.targetLevel = value(kParamAutoGainTarget);
       inputAnalyser.Restart();
       if (GetParam(kParamAutoGR)->Bool() && GetParam(kParamAutoGain)->Bool())
-        ApplyParameterAction(kParamAutoGR);
+        ApplyParameterAction(kParamAutoGR, derive);
       break;
     case kParamBypass:
       bypassOn = value(kParamBypass) >= 0.5;

@@ -197,9 +197,9 @@ TEST_F(Vst3Controller, ChangesInsideProcessingGoToTheOutputParameterChanges)
   EXPECT_NEAR(plugin.Normalized(kOutputTrim), TrimNormalized(-7.3), 1e-12);
 }
 
-// The same kind of change made by a state restore on the host's thread goes
-// to the component handler as a single edit, without a gesture.
-TEST_F(Vst3Controller, ChangesOutsideProcessingGoToTheComponentHandler)
+// A state restore on the host's thread gives back the make-up gain as it was
+// saved, so it derives nothing and has nothing to tell the component handler.
+TEST_F(Vst3Controller, ARestoreEditsNothingOfItsOwn)
 {
   PluginInstance source;
   ASSERT_NO_FATAL_FAILURE(source.Start(2, V3_SAMPLE_32));
@@ -207,6 +207,7 @@ TEST_F(Vst3Controller, ChangesOutsideProcessingGoToTheComponentHandler)
   makeup.AddPoint(kThreshold, 0, ThresholdNormalized(-20.0));
   makeup.AddPoint(kRatio, 0, RatioNormalized(4.0));
   makeup.AddPoint(kMakeupGain, 0, 1.0);
+  makeup.AddPoint(kOutGain, 0, OutGainNormalized(3.0));
   AudioBuffers<float> input = Sine<float>(2, kMaxBlock, 0.5);
   AudioBuffers<float> output(2, kMaxBlock);
   ASSERT_EQ(source.Process(&input, output, &makeup), V3_OK);
@@ -214,11 +215,9 @@ TEST_F(Vst3Controller, ChangesOutsideProcessingGoToTheComponentHandler)
   ASSERT_EQ(v3_cpp_obj(controller)->set_component_handler(controller, handler.Interface()), V3_OK);
   ASSERT_EQ(plugin.SetState(source.GetState()), V3_OK);
 
-  const std::vector<double> outGains = handler.PerformedValues(kOutGain);
-  ASSERT_FALSE(outGains.empty());
-  EXPECT_NEAR(outGains.back(), OutGainNormalized(10.605), 1e-9);
-  for (const ComponentHandler::Edit& edit : handler.edits)
-    EXPECT_EQ(edit.kind, ComponentHandler::Kind::Perform);
+  EXPECT_TRUE(handler.edits.empty());
+  EXPECT_EQ(plugin.Normalized(kOutGain), source.Normalized(kOutGain));
+  EXPECT_NEAR(plugin.Normalized(kOutGain), OutGainNormalized(3.0), 1e-12);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "PluginFixture.h"
+#include "RecordingPlugin.h"
+#include "dsp/Levels.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,53 @@ TEST(StateChunk, RoundTripIsBitExactAfterAHeader)
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << writer->GetParam(i)->GetName();
   }
   EXPECT_TRUE(std::signbit(reader->GetParam(kParamInputTrim)->Value()));
+}
+
+struct CoupledCase
+{
+  const char* label;
+  std::vector<std::pair<int, double>> hostChanges;
+};
+
+// Values that the handler derives from others (linked output trim, make-up
+// out gain) come back as the state holds them, not derived anew, and the
+// processing objects follow what came back.
+TEST(StateChunk, ARestoreGivesBackDerivedValuesAsSaved)
+{
+  const CoupledCase cases[] = {
+    {"trims, then link I/O", {{kParamInputTrim, -0.3733}, {kParamOutputTrim, 0.33}, {kParamLinkIO, 1}}},
+    {"make-up, then out gain", {{kParamThreshold, -20}, {kParamRatio, 4}, {kParamMakeupGain, 1}, {kParamOutGain, 3}}},
+    {"link I/O and make-up, then output trim",
+     {{kParamLinkIO, 1}, {kParamMakeupGain, 1}, {kParamThreshold, -30}, {kParamInputTrim, -6}, {kParamOutputTrim, 2}}},
+    {"both automatic controls, then the target",
+     {{kParamAutoGR, 1}, {kParamAutoGain, 1}, {kParamMakeupGain, 1}, {kParamOutGain, -4}, {kParamAutoGainTarget, 2}}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    auto source = MakePlugin();
+    for (const auto& [idx, value] : c.hostChanges)
+      HostSets(*source, idx, value);
+    iplug::ByteChunk saved;
+    source->WriteStateChunk(saved);
+
+    RecordingPlugin target;
+    target.ReadStateChunk(saved, 0);
+    EXPECT_EQ(Values(target), Values(*source));
+    EXPECT_TRUE(target.informed.empty()) << "nothing was derived, so the host is told nothing";
+    iplug::ByteChunk again;
+    target.WriteStateChunk(again);
+    const auto text = [](const iplug::ByteChunk& chunk) {
+      return std::string(reinterpret_cast<const char*>(chunk.GetData()), size_t(chunk.Size()));
+    };
+    EXPECT_EQ(text(again), text(saved));
+
+    const double outGain = target.GetParam(kParamOutGain)->Value();
+    const double threshold = target.GetParam(kParamThreshold)->Value();
+    EXPECT_EQ(target.postStage[1].gain, DbToAmp(outGain));
+    EXPECT_EQ(target.compressorChannels[1].thresholdDb, threshold);
+    EXPECT_EQ(target.compressorChannels[1].ratio, std::trunc(target.GetParam(kParamRatio)->Value()));
+  }
 }
 
 struct DocumentCase
