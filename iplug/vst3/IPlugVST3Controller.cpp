@@ -104,8 +104,9 @@ double IPlugVST3::GetParamNormalized(v3_param_id id) const
 }
 
 // A value the host sets on the controller is stored and goes to the editor
-// side and the page at once; the change handler runs when the host delivers
-// the same change with a process call.
+// side and the page at once, as stored: a value outside 0 to 1, or not a
+// number, reaches the page constrained. The change handler runs when the
+// host delivers the same change with a process call.
 v3_result IPlugVST3::SetParamNormalized(v3_param_id id, double normalized)
 {
   IParam* param = ParamForId(id);
@@ -115,7 +116,7 @@ v3_result IPlugVST3::SetParamNormalized(v3_param_id id, double normalized)
   if (id != kBypassParamId)
   {
     HandleUiParameterChange(int(id), kHost);
-    SendParameterValueToPage(int(id), normalized, true);
+    SendParameterValueToPage(int(id), param->GetNormalized(), true);
   }
   return V3_OK;
 }

@@ -5,9 +5,12 @@
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
 #include "SpyPlugin.h"
+#include "../unit/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -344,6 +347,26 @@ TEST_F(Vst3Adapter, HostBypassSkipsThePlugIn)
   ASSERT_EQ(Process(16, 2, &bypass), V3_OK);
   EXPECT_TRUE(spy->blocks.empty());
   EXPECT_EQ(outputs, inputs);
+}
+
+// The page shows what the controller stored: a value outside 0 to 1, or not
+// a number, arrives constrained.
+TEST_F(Vst3Adapter, ControllerValuesReachThePageAsStored)
+{
+  WebViewLog log;
+  spy->OpenEditor(std::make_unique<RecordingWebView>(log));
+  spy->OnNavigationCompleted(true);
+  const std::pair<double, double> cases[] = {{std::nan(""), 0.0}, {1.5, 1.0}, {-0.5, 0.0}, {0.75, 0.75}};
+  for (const auto& [sent, stored] : cases)
+  {
+    SCOPED_TRACE(sent);
+    log.calls.clear();
+    ASSERT_EQ(v3_cpp_obj(controller)->set_parameter_normalised(controller, SpyPlugin::kGain, sent), V3_OK);
+    EXPECT_EQ(v3_cpp_obj(controller)->get_parameter_normalised(controller, SpyPlugin::kGain), stored);
+    char call[64];
+    std::snprintf(call, sizeof call, "SPVFD(%d, %f)", SpyPlugin::kGain, stored);
+    EXPECT_EQ(log.calls, std::vector<std::string>{call});
+  }
 }
 
 TEST_F(Vst3Adapter, PlugInChangesOffTheAudioThreadGoToTheComponentHandler)
