@@ -73,8 +73,9 @@ private:
 
   std::vector<std::string> mParamIds;
   IParam mBypassParam;
-  // What the last size request told the host; a get copies no more.
-  RelaxedAtomic<int> mReportedChunkSize{0};
+  // What the last size request told the host, -1 before the first; a get
+  // copies no more.
+  RelaxedAtomic<int> mReportedChunkSize{-1};
 
   // 64-bit copies of the host's buffers for ProcessBlock, sized for the
   // block size.

@@ -45,8 +45,9 @@ AAX_Result IPlugAAX::GetChunkSize(uint32_t chunkId, uint32_t* size)
   return AAX_SUCCESS;
 }
 
-// The state is written anew; when it has grown since the size request, the
-// host's record holds only as much as that request reported.
+// The state is written anew. A host that asked for the size allocated the
+// record for it, so a state that has grown since is cut to that size; a
+// host that never asked gets the whole state.
 AAX_Result IPlugAAX::GetChunk(uint32_t chunkId, PlugInChunk* chunk)
 {
   if (chunkId != GetUniqueID())
@@ -55,7 +56,8 @@ AAX_Result IPlugAAX::GetChunk(uint32_t chunkId, PlugInChunk* chunk)
     return AAX_ERROR_NULL_OBJECT;
   ByteChunk state;
   WriteStateChunk(state);
-  const int size = std::min(state.Size(), int(mReportedChunkSize));
+  const int reported = mReportedChunkSize;
+  const int size = reported < 0 ? state.Size() : std::min(state.Size(), reported);
   chunk->size = size;
   std::memcpy(ChunkData(*chunk), state.GetData(), size_t(size));
   return AAX_SUCCESS;

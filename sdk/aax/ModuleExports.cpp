@@ -61,6 +61,22 @@ AAX_EXPORT aaxlite::AAX_Result ACFRegisterPlugin(aaxlite::ICollection* collectio
   return result;
 }
 
+AAX_EXPORT aaxlite::AAX_Result ACFRegisterComponent(uint32_t, void** component)
+{
+  if (!component)
+    return aaxlite::AAX_ERROR_NULL_OBJECT;
+  *component = nullptr;
+  return aaxlite::AAX_SUCCESS;
+}
+
+AAX_EXPORT aaxlite::AAX_Result ACFGetClassFactory(const uint8_t*, const uint8_t*, void** factory)
+{
+  if (!factory)
+    return aaxlite::AAX_ERROR_NULL_OBJECT;
+  *factory = nullptr;
+  return aaxlite::kClassNotAvailable;
+}
+
 AAX_EXPORT aaxlite::AAX_Result ACFGetSDKVersion(uint32_t* version)
 {
   if (!version)

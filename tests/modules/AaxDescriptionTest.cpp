@@ -70,6 +70,27 @@ TEST(AaxDescription, RegistersOneDynamicsEffectWithAMonoAndAStereoComponent)
   }
 }
 
+// Every component comes with the plug-in's description and every object
+// from the factories it names: the module registers no further component
+// and gives out no class factory.
+TEST(AaxDescription, NoFurtherComponentsAndNoClassFactory)
+{
+  AaxModule module;
+  for (uint32_t index : {0u, 1u, 7u})
+  {
+    void* component = &module;
+    EXPECT_EQ(module.RegisterComponent(index, &component), AAX_SUCCESS);
+    EXPECT_EQ(component, nullptr);
+  }
+  EXPECT_EQ(module.RegisterComponent(0, nullptr), AAX_ERROR_NULL_OBJECT);
+
+  const uint8_t id[16] = {1, 2, 3};
+  void* factory = &module;
+  EXPECT_EQ(module.GetClassFactory(id, id, &factory), kClassNotAvailable);
+  EXPECT_EQ(factory, nullptr);
+  EXPECT_EQ(module.GetClassFactory(id, id, nullptr), AAX_ERROR_NULL_OBJECT);
+}
+
 TEST(AaxDescription, ACollectionWithoutDescriptorsGetsNothing)
 {
   AaxModule module;

@@ -27,6 +27,8 @@ AaxModule::AaxModule()
   if (!mHandle)
     throw std::runtime_error(dlerror());
   mRegister = Resolve<RegisterPluginProc>(mHandle, "ACFRegisterPlugin");
+  mRegisterComponent = Resolve<RegisterComponentProc>(mHandle, "ACFRegisterComponent");
+  mGetClassFactory = Resolve<GetClassFactoryProc>(mHandle, "ACFGetClassFactory");
   mCanUnloadNow = Resolve<CanUnloadNowProc>(mHandle, "ACFCanUnloadNow");
   mShutdown = Resolve<ShutdownProc>(mHandle, "ACFShutdown");
   Resolve<StartupProc>(mHandle, "ACFStartup")(&services);
@@ -39,6 +41,16 @@ AaxModule::~AaxModule()
 }
 
 AAX_Result AaxModule::Register(RecordingCollection& collection) const { return mRegister(&collection); }
+
+AAX_Result AaxModule::RegisterComponent(uint32_t index, void** component) const
+{
+  return mRegisterComponent(index, component);
+}
+
+AAX_Result AaxModule::GetClassFactory(const uint8_t* classId, const uint8_t* interfaceId, void** factory) const
+{
+  return mGetClassFactory(classId, interfaceId, factory);
+}
 
 AAX_Result AaxModule::CanUnloadNow() const { return mCanUnloadNow(); }
 

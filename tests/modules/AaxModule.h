@@ -14,12 +14,16 @@ public:
   AaxModule& operator=(const AaxModule&) = delete;
 
   aaxlite::AAX_Result Register(RecordingCollection& collection) const;
+  aaxlite::AAX_Result RegisterComponent(uint32_t index, void** component) const;
+  aaxlite::AAX_Result GetClassFactory(const uint8_t* classId, const uint8_t* interfaceId, void** factory) const;
   aaxlite::AAX_Result CanUnloadNow() const;
   RecordingHostServices services;
 
 private:
   void* mHandle = nullptr;
   aaxlite::RegisterPluginProc mRegister = nullptr;
+  aaxlite::RegisterComponentProc mRegisterComponent = nullptr;
+  aaxlite::GetClassFactoryProc mGetClassFactory = nullptr;
   aaxlite::CanUnloadNowProc mCanUnloadNow = nullptr;
   aaxlite::ShutdownProc mShutdown = nullptr;
 };

@@ -118,6 +118,16 @@ TEST_F(AaxEffectTest, AGetStaysWithinThePrecedingSizeRequest)
   EXPECT_EQ(record.Data(), std::vector<uint8_t>(grown.begin(), grown.begin() + size));
 }
 
+// A host that never asked for the size gets the whole state.
+TEST_F(AaxEffectTest, AGetWithoutASizeRequestWritesTheState)
+{
+  Create();
+  plugin->UpdateParameterNormalizedValue("1", 0.25);
+  ChunkRecord record{1024};
+  ASSERT_EQ(plugin->GetChunk(kPluginCode, &record.Get()), AAX_SUCCESS);
+  EXPECT_EQ(record.Data(), GetState());
+}
+
 TEST_F(AaxEffectTest, ASetRestoresTheValuesAndReportsEachToTheHost)
 {
   Create();

@@ -10,7 +10,8 @@ void CheckAaxModule(CheckLog& log, const std::wstring& modulePath)
   Win32Module module(modulePath);
   if (!log.Expect(module.IsLoaded(), "LoadLibraryW loads the module"))
     return;
-  for (const char* name : {"ACFStartup", "ACFRegisterPlugin", "ACFGetSDKVersion", "ACFCanUnloadNow", "ACFShutdown"})
+  for (const char* name : {"ACFStartup", "ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory",
+                           "ACFGetSDKVersion", "ACFCanUnloadNow", "ACFShutdown"})
     log.Expect(module.Find<void (*)()>(name) != nullptr, std::string("exports ") + name);
 }
 
