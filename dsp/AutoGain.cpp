@@ -18,6 +18,17 @@ double Follow(double state, double input, double rise, double fall)
   return input * k + (1.0 - k) * state;
 }
 
+// The largest magnitude of frame i over the first n channels (Channels of
+// them when it is not 0).
+template <int Channels>
+double Largest(double** buffers, int n, int i)
+{
+  double largest = 0.0;
+  for (int c = 0; c < (Channels > 0 ? Channels : n); ++c)
+    largest = std::max(largest, std::fabs(buffers[c][i]));
+  return largest;
+}
+
 } // namespace
 
 double AutoGainBase::GetLevelDb()
@@ -46,17 +57,34 @@ void AutoGainBase::Restart()
 
 double AutoGainVU::Analyze(double** buffers, int nFrames)
 {
+  switch (numChannels)
+  {
+    case 1: return AnalyzeChannels<1>(buffers, nFrames);
+    case 2: return AnalyzeChannels<2>(buffers, nFrames);
+    default: return AnalyzeChannels<0>(buffers, nFrames);
+  }
+}
+
+// Channels is the channel count, or 0 for numChannels. The followers run in
+// locals through the block; a clear from another thread during the block
+// wins over what the block leaves in them.
+template <int Channels>
+double AutoGainVU::AnalyzeChannels(double** buffers, int nFrames)
+{
+  const double start1 = follower1;
+  const double start2 = follower2;
+  double f1 = start1;
+  double f2 = start2;
   double peak = 0.0;
   for (int i = 0; i < nFrames; ++i)
   {
-    double largest = 0.0;
-    for (int c = 0; c < numChannels; ++c)
-      largest = std::max(largest, std::fabs(buffers[c][i]));
-    const double x = std::fabs(largest * kVuScale);
-    follower1 = Follow(follower1, x, follower1Rise, follower1Fall);
-    follower2 = Follow(follower2, std::fabs(follower1), follower2Rise, follower2Fall);
-    peak = std::max(peak, double(follower2));
+    const double x = std::fabs(Largest<Channels>(buffers, numChannels, i) * kVuScale);
+    f1 = Follow(f1, x, follower1Rise, follower1Fall);
+    f2 = Follow(f2, std::fabs(f1), follower2Rise, follower2Fall);
+    peak = std::max(peak, f2);
   }
+  follower1.compare_exchange(start1, f1);
+  follower2.compare_exchange(start2, f2);
   const double level = AmpToDb(std::fabs(peak)) + vuOffset;
   levelDb = level;
   return level;

@@ -52,6 +52,10 @@ public:
   double follower2Rise = 0.0;
   double follower2Fall = 0.0;
   double vuOffset = 18.0;
+
+private:
+  template <int Channels>
+  double AnalyzeChannels(double** buffers, int nFrames);
 };
 
 } // namespace tavrel

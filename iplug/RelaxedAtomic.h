@@ -22,6 +22,11 @@ public:
     return *this;
   }
   T exchange(T v) { return mValue.exchange(v, std::memory_order_relaxed); }
+  // Stores desired only if the value is still expected; true when it did.
+  bool compare_exchange(T expected, T desired)
+  {
+    return mValue.compare_exchange_strong(expected, desired, std::memory_order_relaxed);
+  }
 
 private:
   std::atomic<T> mValue{};
