@@ -1,5 +1,6 @@
 #include "dsp/AnalogStage.h"
 #include "dsp/Levels.h"
+#include "dsp/AnalogStageLanes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,19 +24,6 @@ constexpr ShelfDesign kShelfDesigns[4] = {
   {120.0, -10.0, 1.4},
   {850.0, -6.0, 0.4},
 };
-
-constexpr double kOutputLift = 1.25458;
-// 1 - 2 tanh(0.5) with the exact tanh: centres the biased saturator's
-// output around zero up to the small offset the output high-pass removes.
-constexpr double kSaturatorCentre = 0.07576568547998053;
-// Keeps the high-pass input off exact zero.
-constexpr double kHighPassOffset = 1e-23;
-
-void Scale(double* samples, int n, double factor)
-{
-  for (int i = 0; i < n; ++i)
-    samples[i] *= factor;
-}
 
 } // namespace
 
@@ -79,86 +67,28 @@ void AnalogStage::UpdateDriveAndHeadroom()
 
 void AnalogStage::ProcessSamples(double* samples, int n)
 {
-  Scale(samples, n, 1.0 / headroomGain);
-  inputHighPass.Process(samples, n);
-
-  if (!analogOff)
-    EmphasisSaturate(samples, n);
-
-  for (int i = 0; i < n; ++i)
-  {
-    double x = samples[i] * gain;
-    if (!analogOff)
-    {
-      const double f = 0.5 * x + 0.5;
-      const double y = f > 1.0 ? 1.0 : f < -1.0 ? -1.0 : RationalTanh(f);
-      x = ((y + y) - 1.0) + kSaturatorCentre;
-    }
-    samples[i] = x;
-  }
-
-  Scale(samples, n, kOutputLift);
-
-  if (hissOn)
-  {
-    const double k = static_cast<double>(noise.scale) * noiseLevel;
-    for (int i = 0; i < n; ++i)
-    {
-      noise.stateA ^= noise.stateB;
-      samples[i] += static_cast<int32_t>(noise.stateB) * k;
-      noise.stateB += noise.stateA;
-    }
-  }
-
-  outputHighPass.Process(samples, n);
-  Scale(samples, n, headroomGain);
-
-  if (!analogOff)
-  {
-    for (int i = 0; i < n; ++i)
-      samples[i] = UnitClip(samples[i]);
-  }
+  analog_lanes::RunStages(analog_lanes::StageGroup<double>{*this}, &samples, n, !analogOff, hissOn);
 }
 
-void AnalogStage::EmphasisSaturate(double* samples, int n)
+void AnalogStage::ProcessSamples(AnalogStage& first, double* firstSamples, AnalogStage& second, double* secondSamples,
+                                 int n)
 {
-  emphasis.sections[0].Process(samples, n);
-  emphasis.sections[1].Process(samples, n);
-  for (int i = 0; i < n; ++i)
+  const bool analog = !first.analogOff;
+  const bool hiss = first.hissOn;
+  // The switches are set for all stages together, but a change can land
+  // between the reads; then each stage runs with its own.
+  if (analog != !second.analogOff || hiss != second.hissOn)
   {
-    const double h = 0.5 * RationalTanh(samples[i]);
-    samples[i] = std::fabs(h + 0.5) - std::fabs(h - 0.5);
+    first.ProcessSamples(firstSamples, n);
+    second.ProcessSamples(secondSamples, n);
+    return;
   }
-  emphasis.sections[2].Process(samples, n);
-  emphasis.sections[3].Process(samples, n);
+  double* buffers[2] = {firstSamples, secondSamples};
+  analog_lanes::RunStages(analog_lanes::StageGroup<TwoLanes>{first, second}, buffers, n, analog, hiss);
 }
 
-double AnalogStage::RationalTanh(double v)
-{
-  const double s = v * v;
-  const double a = std::fabs(v);
-  const double g = (((0.0139332362248817 * s) * s + 0.757118539838817) * s * a + (a + 0.773062670268356)) * v;
-  return g / (std::fabs(g) + 0.795956503022967);
-}
+double AnalogStage::RationalTanh(double v) { return analog_lanes::RationalTanhOf(v); }
 
-double AnalogStage::UnitClip(double v)
-{
-  return std::fabs(0.5 * v + 0.5) - std::fabs(0.5 * v - 0.5);
-}
-
-void OnePoleHighPass::Process(double* samples, int n)
-{
-  double in1 = prevIn, out1 = prevOut;
-  for (int i = 0; i < n; ++i)
-  {
-    const double u = samples[i] + kHighPassOffset;
-    const double y = (b0 * u + b1 * in1) + a1 * out1;
-    in1 = u;
-    out1 = y;
-    samples[i] = y;
-  }
-  prevIn = in1;
-  prevOut = out1;
-}
+double AnalogStage::UnitClip(double v) { return analog_lanes::UnitClipOf(v); }
 
 } // namespace tavrel

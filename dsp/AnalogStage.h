@@ -13,14 +13,12 @@ struct EmphasisFilterBank
   LowShelf sections[4];
 };
 
-// First-order DC blocker.
+// First-order DC blocker; the stage runs it sample by sample.
 struct OnePoleHighPass
 {
   double prevOut = 0.0;
   double prevIn = 0.0;
   double b0 = 0.0, b1 = 0.0, a1 = 0.0;
-
-  void Process(double* samples, int n);
 };
 
 // Two-word hiss generator; every stage starts from the same words.
@@ -44,8 +42,15 @@ public:
   // Recomputes what depends on drive and headroom: the high-pass
   // coefficients and the headroom gain.
   void UpdateDriveAndHeadroom();
+  // Processes n samples in place. Every step runs sample by sample, one
+  // after the other, which gives exactly the results of running each step
+  // over the whole block in turn; "analog", "hiss" and the gain are read
+  // once per call.
   void ProcessSamples(double* samples, int n);
-  void EmphasisSaturate(double* samples, int n);
+  // Two stages (two channels) at once, one per lane of SSE2 registers, each
+  // with exactly the results of its own ProcessSamples.
+  static void ProcessSamples(AnalogStage& first, double* firstSamples, AnalogStage& second, double* secondSamples,
+                             int n);
 
   static double RationalTanh(double v);
   static double UnitClip(double v);

@@ -28,6 +28,16 @@ void ZeroNonFinite(double** buffers, int nChans, int nFrames)
         buffers[c][i] = 0.0;
 }
 
+// The stage of each channel on its working buffer; two channels run together.
+void ProcessStages(AnalogStage* stages, double** buffers, int nChans, int nFrames)
+{
+  if (nChans == 2)
+    AnalogStage::ProcessSamples(stages[0], buffers[0], stages[1], buffers[1], nFrames);
+  else
+    for (int c = 0; c < nChans; ++c)
+      stages[c].ProcessSamples(buffers[c], nFrames);
+}
+
 void CopyChannels(double** from, double** to, int nChans, int nFrames)
 {
   for (int c = 0; c < nChans; ++c)
@@ -74,15 +84,13 @@ void TavrelT510::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
   AutoGainStep();
 
-  for (int c = 0; c < connectedInputs; ++c)
-    preStage[c].ProcessSamples(inputs[c], nFrames);
+  ProcessStages(preStage, inputs, connectedInputs, nFrames);
 
   const ProcessOversampledBlock section{n, compressorChannels, GetParam(kParamCompIn)->Bool(),
                                         GetParam(kParamDryWet)->GetNormalized(), dryBuffers};
   oversampler.ProcessBlock(inputs, inputs, nFrames, connectedInputs, connectedInputs, section);
 
-  for (int c = 0; c < connectedInputs; ++c)
-    postStage[c].ProcessSamples(inputs[c], nFrames);
+  ProcessStages(postStage, inputs, connectedInputs, nFrames);
 
   double gain = 1.0;
   for (int c = 0; c < connectedInputs; ++c)

@@ -253,5 +253,49 @@ TEST(AnalogStage, OutputStaysWithinFullScaleWithAnalogOn)
   }
 }
 
+// Two stages in the lanes of one loop give exactly what each gives alone,
+// for every switch setting and for lengths around the chunk the steps run
+// over; stages whose switches differ (a change landing between two reads)
+// each keep their own.
+TEST(AnalogStage, TwoStagesTogetherMatchEachStageAlone)
+{
+  const struct { bool analogFirst, hissFirst, analogSecond, hissSecond; } switches[] = {
+    {true, true, true, true}, {true, false, true, false}, {false, true, false, true},
+    {false, false, false, false}, {true, true, false, false}};
+  for (const auto& sw : switches)
+    for (int n : {0, 1, 7, 8, 9, 100, 513})
+    {
+      SCOPED_TRACE(testing::Message() << sw.analogFirst << sw.hissFirst << sw.analogSecond << sw.hissSecond << " n " << n);
+      AnalogStage alone[2], together[2];
+      for (AnalogStage* pair : {alone, together})
+      {
+        Configure(pair[0], sw.analogFirst, sw.hissFirst, -0.09);
+        Configure(pair[1], sw.analogSecond, sw.hissSecond, 0.1);
+        pair[1].gain = DbToAmp(7.5);
+        // The second stage's generator a few steps ahead of the first's.
+        std::vector<double> warmUp(5, 0.0);
+        pair[1].ProcessSamples(warmUp.data(), 5);
+      }
+      std::vector<double> first = Sine(0.9, 220.0, n), second = Sine(1.7, 3100.0, n);
+      std::vector<double> firstAlone = first, secondAlone = second;
+      for (int block = 0; block < 3; ++block)
+      {
+        alone[0].ProcessSamples(firstAlone.data(), n);
+        alone[1].ProcessSamples(secondAlone.data(), n);
+        AnalogStage::ProcessSamples(together[0], first.data(), together[1], second.data(), n);
+        ASSERT_EQ(first, firstAlone);
+        ASSERT_EQ(second, secondAlone);
+      }
+      for (int s = 0; s < 2; ++s)
+      {
+        EXPECT_EQ(together[s].noise.stateA, alone[s].noise.stateA);
+        EXPECT_EQ(together[s].noise.stateB, alone[s].noise.stateB);
+        EXPECT_EQ(together[s].inputHighPass.prevOut, alone[s].inputHighPass.prevOut);
+        EXPECT_EQ(together[s].outputHighPass.prevOut, alone[s].outputHighPass.prevOut);
+        EXPECT_EQ(together[s].emphasis.sections[3].y1, alone[s].emphasis.sections[3].y1);
+      }
+    }
+}
+
 } // namespace
 } // namespace tavrel
