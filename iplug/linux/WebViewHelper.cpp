@@ -215,6 +215,12 @@ int main(int argc, char** argv)
   g_signal_connect(gHelper.scripts, "script-message-received::callback", G_CALLBACK(OnScriptMessage), nullptr);
   webkit_user_content_manager_register_script_message_handler(gHelper.scripts, "callback");
   gHelper.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(gHelper.scripts));
+  // The page is a small panel that mostly stands still. Painted without the
+  // GPU it shows sooner: the web process sets up no GL, and where GL is done
+  // in software, as on a virtual display, the composited path takes about a
+  // second longer to show the first frame.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(gHelper.view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(gHelper.view, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
   g_signal_connect(gHelper.view, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
 

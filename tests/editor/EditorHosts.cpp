@@ -24,7 +24,8 @@ public:
   {
     v3_edit_controller** controller = mInstance.Controller();
     v3_cpp_obj(controller)->set_component_handler(controller, mHandler.Interface());
-    runLoop.Watch(window.ConnectionDescriptor(), [this] { window.HandleEvents(); });
+    runLoop.Watch(
+      window.ConnectionDescriptor(), [this] { window.HandleEvents(); }, [this] { return window.HasQueuedEvents(); });
   }
   ~Vst3Host() override { Close(); }
 
@@ -86,7 +87,8 @@ public:
   explicit Vst2Host(const std::string& module) : mPlugin(module)
   {
     mPlugin.Prepare(float(kRate), kBlock);
-    runLoop.Watch(window.ConnectionDescriptor(), [this] { window.HandleEvents(); });
+    runLoop.Watch(
+      window.ConnectionDescriptor(), [this] { window.HandleEvents(); }, [this] { return window.HasQueuedEvents(); });
     runLoop.Every(std::chrono::milliseconds(20), [this] {
       if (mOpen)
         mPlugin.EditorIdle();

@@ -1,8 +1,11 @@
 // The editor inside a host window of ours on a real X server: the page the
-// web-view helper shows, clicks on it, host automation, the resize handle,
-// repeated openings while audio runs, and what happens where no page can be
-// shown. Every test runs for the VST3 view and the VST 2.4 editor.
+// web-view helper shows, clicks on it, typing into it (where the host hands
+// over a plain window and where it embeds by XEmbed), host automation, the
+// resize handle, repeated openings while audio runs, and what happens where
+// no page can be shown. Every test runs for the VST3 view and the VST 2.4
+// editor.
 #include "EditorHosts.h"
+#include "XEmbedEmbedder.h"
 #include "XvfbEnvironment.h"
 
 #include "core/Parameters.h"
@@ -266,6 +269,25 @@ TEST_P(EditorInHost, TypedPresetNameIsSavedAndListed)
     << "the host never got its keyboard back";
   host->window.Type("k");
   EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.TypedIntoHost() == "k"; }, kPatience));
+}
+
+// An XEmbed embedder keeps the X input focus and hands the keys on itself:
+// the page leaves the focus where it is and still gets the typed name.
+TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
+{
+  const auto preset = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "TavrelT510" / "Warm Bus.fxp";
+  std::filesystem::remove(preset);
+  editorhost::XEmbedEmbedder embedder(host->window);
+  OpenAndWaitForThePage();
+  ASSERT_TRUE(embedder.Embedded());
+
+  host->window.Click(kSaveX, kSaveY);
+  ASSERT_TRUE(RunUntilShown(DialogShown(kSaveDialogBottom)));
+  host->window.Click(kNameFieldX, kNameFieldY);
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return embedder.ClientHasFocus(); }, kPatience));
+  host->window.Type("Warm Bus\t\n");
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return std::filesystem::exists(preset); }, kPatience));
+  EXPECT_TRUE(host->window.HostHasFocus());
 }
 
 TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)

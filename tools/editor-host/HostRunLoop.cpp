@@ -16,7 +16,7 @@ struct RunLoopCalls
   {
     if (!handler || fd < 0)
       return V3_INVALID_ARG;
-    Self(self).handlers.push_back({handler, fd, [handler, fd] { v3_cpp_obj(handler)->on_fd_is_set(handler, fd); }});
+    Self(self).handlers.push_back({handler, fd, [handler, fd] { v3_cpp_obj(handler)->on_fd_is_set(handler, fd); }, nullptr});
     return V3_OK;
   }
   static v3_result V3_API UnregisterEventHandler(void* self, v3_event_handler** handler)
@@ -57,9 +57,9 @@ bool HostRunLoop::Implements(const v3_tuid iid)
   return v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_run_loop_iid);
 }
 
-void HostRunLoop::Watch(int fd, std::function<void()> onReadable)
+void HostRunLoop::Watch(int fd, std::function<void()> onReadable, std::function<bool()> queued)
 {
-  handlers.push_back({nullptr, fd, std::move(onReadable)});
+  handlers.push_back({nullptr, fd, std::move(onReadable), std::move(queued)});
 }
 
 void HostRunLoop::Every(std::chrono::milliseconds interval, std::function<void()> onTick)
@@ -75,14 +75,19 @@ void HostRunLoop::RunOnce(Clock::time_point deadline)
   for (const Timer& timer : timers)
     wake = std::min(wake, timer.next);
   std::vector<pollfd> fds;
+  std::vector<bool> queued;
   for (const Handler& handler : handlers)
+  {
     fds.push_back({handler.fd, POLLIN, 0});
+    queued.push_back(handler.queued && handler.queued());
+  }
+  const bool anyQueued = std::find(queued.begin(), queued.end(), true) != queued.end();
   const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
-  poll(fds.data(), fds.size(), int(std::max<long long>(wait, 0)));
+  poll(fds.data(), fds.size(), anyQueued ? 0 : int(std::max<long long>(wait, 0)));
 
   std::vector<std::pair<const void*, int>> ready;
   for (size_t i = 0; i < fds.size(); ++i)
-    if (fds[i].revents != 0)
+    if (fds[i].revents != 0 || queued[i])
       ready.emplace_back(handlers[i].key, handlers[i].fd);
   for (const auto& [key, fd] : ready)
   {

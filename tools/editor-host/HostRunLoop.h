@@ -20,7 +20,9 @@ public:
   v3_run_loop** Interface() { return reinterpret_cast<v3_run_loop**>(this); }
   static bool Implements(const v3_tuid iid);
 
-  void Watch(int fd, std::function<void()> onReadable);
+  // `queued`, when given, tells of input already read from the descriptor
+  // and waiting in a library's queue, which the descriptor does not show.
+  void Watch(int fd, std::function<void()> onReadable, std::function<bool()> queued = nullptr);
   void Every(std::chrono::milliseconds interval, std::function<void()> onTick);
 
   // Runs until `done` holds or `limit` has passed; true when it holds.
@@ -46,6 +48,7 @@ private:
     const void* key;
     int fd;
     std::function<void()> onReadable;
+    std::function<bool()> queued;
   };
   struct Timer
   {

@@ -53,6 +53,8 @@ X11Window::X11Window(int width, int height)
 
 int X11Window::ConnectionDescriptor() const { return ConnectionNumber(mDisplay); }
 
+bool X11Window::HasQueuedEvents() const { return XQLength(mDisplay) > 0; }
+
 X11Window::~X11Window()
 {
   XDestroyWindow(mDisplay, mHost);
@@ -65,6 +67,8 @@ void X11Window::HandleEvents()
   {
     XEvent event;
     XNextEvent(mDisplay, &event);
+    if (mListener)
+      mListener(event);
     char text[8];
     if (event.type == KeyPress)
       mTypedIntoHost.append(text, size_t(XLookupString(&event.xkey, text, sizeof text, nullptr, nullptr)));
@@ -165,8 +169,6 @@ void X11Window::Type(const char* text)
   XSync(mDisplay, False);
 }
 
-// Events that a round trip has read sit in the library's queue, where the
-// connection's descriptor does not show them.
 std::string X11Window::TypedIntoHost()
 {
   HandleEvents();

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 // Xlib stays out of this header: its macros clash with test frameworks.
 struct _XDisplay;
+union _XEvent;
 
 namespace editorhost {
 
@@ -46,11 +48,18 @@ public:
   X11Window& operator=(const X11Window&) = delete;
 
   unsigned long Id() const { return mWindow; }
+  // The hidden window that holds the host's focus.
+  unsigned long HostFocusId() const { return mHostFocus; }
   void* ParentHandle() const { return reinterpret_cast<void*>(mWindow); }
-  // The X connection's descriptor, for a run loop that waits on it.
+  // The X connection's descriptor, for a run loop that waits on it, and
+  // whether events already read from it wait in the library's queue.
   int ConnectionDescriptor() const;
-  // Handles the X events that have arrived, without blocking.
+  bool HasQueuedEvents() const;
+  // Handles the X events that have arrived, without blocking, each shown
+  // first to the listener when there is one.
   void HandleEvents();
+  void Listen(std::function<void(_XEvent&)> listener) { mListener = std::move(listener); }
+  _XDisplay* Connection() const { return mDisplay; }
   void Resize(int width, int height);
   // The size the server holds for the window.
   void Size(int& width, int& height) const;
@@ -82,6 +91,7 @@ private:
   unsigned long mHostFocus = 0;
   unsigned long mWindow = 0;
   std::string mTypedIntoHost;
+  std::function<void(_XEvent&)> mListener;
 };
 
 } // namespace editorhost
