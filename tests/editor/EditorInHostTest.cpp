@@ -269,6 +269,12 @@ TEST_P(EditorInHost, TypedPresetNameIsSavedAndListed)
     << "the host never got its keyboard back";
   host->window.Type("k");
   EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.TypedIntoHost() == "k"; }, kPatience));
+
+  // So does closing the editor while the page has the keyboard.
+  host->window.Click(kPanelX, kPanelY);
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.EditorHasFocus(); }, kPatience));
+  host->Close();
+  EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.HostHasFocus(); }, kPatience));
 }
 
 // An XEmbed embedder keeps the X input focus and hands the keys on itself:
