@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
-
 namespace {
 
 // XEmbed messages and the focus detail that keeps the plug's own choice.
