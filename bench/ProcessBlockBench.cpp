@@ -1,9 +1,11 @@
 // Speed of the audio path: ProcessBlock per channel count, sample rate,
 // oversampling choice and block size (512 and 32 frames).
 //
-// Every iteration times three things back to back on the thread's CPU clock,
-// so that all of them see the same machine load:
-//   - ProcessBlock on the next block of programme material;
+// Every iteration takes the next 512 frames of programme material and times
+// three things back to back on the thread's CPU clock, so that all of them
+// see the same machine load:
+//   - ProcessBlock on those frames, block after block (one block of 512, or
+//     16 of 32: the clock's own cost is the same share at every size);
 //   - a plain copy of the same buffers, inputs to outputs;
 //   - the floor: only the compressor's transcendental work, two log and two
 //     exp per oversampled sample.
@@ -12,8 +14,9 @@
 // time over the copy's and over the floor's. The Time column is
 // ProcessBlock's CPU time alone.
 //
-// --blocks=N runs every benchmark for exactly N blocks instead of a minimum
-// time, which gives instruction counters (callgrind) a fixed amount of work.
+// --iterations=N runs every benchmark for exactly N iterations (N x 512
+// frames) instead of a minimum time, which gives instruction counters
+// (callgrind) a fixed amount of work.
 #include "core/TavrelT510.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +34,8 @@
 namespace {
 
 constexpr int kBlockSizes[] = {512, 32};
-// Programme material for this many frames, taken block after block.
+constexpr int kFramesPerIteration = 512;
+// Programme material for this many frames, taken 512 frames at a time.
 constexpr int kSourceFrames = 32768;
 // A single copy is too short for the clock; it is timed this many times over.
 constexpr int kCopyRepeats = 256;
@@ -122,11 +126,11 @@ void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversa
 {
   auto plugin = MakePlugin(channels, rate, oversampling, block);
   const auto source = MakeSource(channels, rate);
-  const int sourceBlocks = kSourceFrames / block;
-  Buffers buffers(block);
+  constexpr int kSourceIterations = kSourceFrames / kFramesPerIteration;
+  Buffers buffers(kFramesPerIteration);
 
   // As many floor values as the compressors see oversampled samples.
-  std::vector<double> floorValues(size_t(block) * size_t(channels * plugin->oversampler.GetRate()));
+  std::vector<double> floorValues(size_t(kFramesPerIteration) * size_t(channels * plugin->oversampler.GetRate()));
   for (size_t i = 0; i < floorValues.size(); ++i)
     floorValues[i] = 0.01 + 0.5 * std::abs(std::sin(double(i) * 0.001));
 
@@ -137,10 +141,15 @@ void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversa
   for (auto _ : state)
   {
     buffers.Load(source, next);
-    next = (next + 1) % sourceBlocks;
+    next = (next + 1) % kSourceIterations;
 
     const double t0 = ThreadCpuSeconds();
-    plugin->ProcessBlock(buffers.inputPointers, buffers.outputPointers, block);
+    for (int start = 0; start < kFramesPerIteration; start += block)
+    {
+      double* inputs[2] = {buffers.inputPointers[0] + start, buffers.inputPointers[1] + start};
+      double* outputs[2] = {buffers.outputPointers[0] + start, buffers.outputPointers[1] + start};
+      plugin->ProcessBlock(inputs, outputs, block);
+    }
     benchmark::ClobberMemory();
     const double t1 = ThreadCpuSeconds();
     for (int r = 0; r < kCopyRepeats; ++r)
@@ -155,7 +164,7 @@ void BM_ProcessBlock(benchmark::State& state, int channels, int rate, int oversa
     floorSeconds += t3 - t2;
   }
   state.counters["factor"] = plugin->oversampler.GetRate();
-  const double samples = double(block) * double(state.iterations());
+  const double samples = double(kFramesPerIteration) * double(state.iterations());
   state.counters["realtime"] = samples / rate / processSeconds;
   state.counters["ns_sample"] = processSeconds * 1e9 / (samples * channels);
   state.counters["x_copy"] = processSeconds / copySeconds;
@@ -179,22 +188,22 @@ private:
   std::string mDir;
 };
 
-// Takes --blocks=N out of the arguments; 0 when it is not there.
-int TakeBlockCount(int& argc, char** argv)
+// Takes --iterations=N out of the arguments; 0 when it is not there.
+int TakeIterationCount(int& argc, char** argv)
 {
-  const std::string prefix = "--blocks=";
-  int blocks = 0;
+  const std::string prefix = "--iterations=";
+  int iterations = 0;
   int kept = 0;
   for (int i = 0; i < argc; ++i)
   {
     const std::string arg = argv[i];
     if (i > 0 && arg.rfind(prefix, 0) == 0)
-      blocks = std::atoi(arg.c_str() + prefix.size());
+      iterations = std::atoi(arg.c_str() + prefix.size());
     else
       argv[kept++] = argv[i];
   }
   argc = kept;
-  return blocks;
+  return iterations;
 }
 
 } // namespace
@@ -202,7 +211,7 @@ int TakeBlockCount(int& argc, char** argv)
 int main(int argc, char** argv)
 {
   TemporarySettingsFolder settingsFolder;
-  const int fixedBlocks = TakeBlockCount(argc, argv);
+  const int fixedIterations = TakeIterationCount(argc, argv);
 
   for (int channels : {2, 1})
     for (int rate : kRates)
@@ -214,8 +223,8 @@ int main(int argc, char** argv)
                                    std::to_string(block);
           auto* bench = benchmark::RegisterBenchmark(name.c_str(), BM_ProcessBlock, channels, rate, oversampling, block);
           bench->UseManualTime();
-          if (fixedBlocks > 0)
-            bench->Iterations(fixedBlocks);
+          if (fixedIterations > 0)
+            bench->Iterations(fixedIterations);
         }
 
   benchmark::Initialize(&argc, argv);
