@@ -4,9 +4,10 @@
 namespace iplug {
 
 // The per-user folder for a plug-in's own files, without a trailing
-// separator. Linux: $XDG_DATA_HOME/<name>, by default ~/.local/share/<name>.
-// Windows: the local application data folder, a backslash and <name>; empty
-// when the shell cannot say where that folder is.
+// separator. Linux: $XDG_DATA_HOME/<name>, by default ~/.local/share/<name>;
+// empty when neither XDG_DATA_HOME nor HOME is an absolute path. Windows: the
+// local application data folder, a backslash and <name>; empty when the shell
+// cannot say where that folder is.
 std::string GetSettingsFolder(const char* pluginName);
 
 // A file directly in the settings folder: the folder, "/" and the file name,
@@ -18,10 +19,11 @@ inline std::string SettingsFilePath(const std::string& folder, const std::string
   return folder.empty() ? std::string() : folder + "/" + fileName;
 }
 
-// Creates the folder when stat fails. Linux: one level, mode 0777 filtered
-// by the process's umask; the per-user data folder it lives in is created
-// first (0700) when missing, as a desktop session would have it. Windows:
-// one level, through the C runtime's narrow mkdir.
+// Creates the folder when stat fails; an empty path is left alone. Linux:
+// one level, mode 0777 filtered by the process's umask; the per-user data
+// folder it lives in is created first (0700) when missing, as a desktop
+// session would have it. Windows: one level, through the C runtime's narrow
+// mkdir.
 void CreateFolderIfMissing(const std::string& path);
 
 } // namespace iplug
