@@ -1,17 +1,24 @@
 #include "core/TavrelT510.h"
+#include "iplug/FileWriteByRename.h"
+#include "iplug/RegularFileRead.h"
 #include "iplug/SettingsFolder.h"
 
 #include <nlohmann/json.hpp>
 
 #include <climits>
 #include <cmath>
-#include <fstream>
 
 namespace tavrel {
 
 using nlohmann::json;
 
 namespace {
+
+// The file this plug-in writes is at most 20 bytes ({"dark":-2147483648}).
+// 4 KiB is ample for one laid out by hand or holding a few other keys; a
+// larger file is not read at all, so a stray huge file cannot hold up
+// instance creation.
+constexpr size_t kLargestPreferencesFile = 4096;
 
 std::string PreferencesPath()
 {
@@ -38,11 +45,12 @@ int TavrelT510::ReadPreferences()
 {
   iplug::CreateFolderIfMissing(iplug::GetSettingsFolder(kPluginName));
 
-  std::ifstream file(PreferencesPath());
+  // A file that cannot be read counts as empty, which does not parse: mode 0.
+  const std::string text = iplug::ReadRegularFile(PreferencesPath(), kLargestPreferencesFile).value_or("");
   int mode = 0;
   try
   {
-    json doc = json::parse(file);
+    json doc = json::parse(text);
     mode = UiModeOf(doc);
   }
   catch (const json::exception&)
@@ -56,9 +64,9 @@ void TavrelT510::WritePreferences(int dark)
 {
   std::lock_guard<std::mutex> lock(settingsMutex);
   const json doc = {{"dark", dark}};
-  std::ofstream file(PreferencesPath(), std::ios::out | std::ios::trunc);
-  if (file)
-    file << doc.dump();
+  const std::string path = PreferencesPath();
+  if (!path.empty())
+    iplug::WriteFileByRename(path, doc.dump());
 }
 
 } // namespace tavrel

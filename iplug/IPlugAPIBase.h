@@ -36,7 +36,9 @@ public:
   bool RecallPreset(int idx);
   bool RecallPreset(const char* name);
 
-  // Program files (.fxp) holding the current state.
+  // Program files (.fxp) holding the current state. A write that cannot
+  // finish prints "Error N" with the error number, leaves a file already at
+  // the path as it was and returns false.
   bool WriteProgramFile(const std::string& path);
   bool ReadProgramFile(const std::string& path);
 };

@@ -1,14 +1,16 @@
 // Program files: the VST 2 "fxp" layout around the plug-in's own state.
 // The outer fields are big-endian; the framework chunk header inside them
 // and the state block keep their little-endian form.
+#include "iplug/FileWriteByRename.h"
 #include "iplug/IPlugAPIBase.h"
-#include "iplug/Utf8FileOpen.h"
+#include "iplug/RegularFileRead.h"
 
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace iplug {
 
@@ -34,6 +36,13 @@ constexpr int kChunkSizeOffset = 56;
 constexpr int kChunkOffset = 60;
 constexpr int kStateBlockOffset = 68;
 constexpr int kShortestFile = 20;
+
+// A program file is its 72-byte header and one state document of well under
+// 1 KiB, whichever values it holds. 64 KiB leaves room for a document that a
+// person has laid out by hand, and anything larger is not a program file of
+// this plug-in: refusing it before reading keeps a stray huge file from
+// costing seconds and gigabytes.
+constexpr size_t kLargestProgramFile = 64 * 1024;
 
 void StoreBE32(uint8_t* p, uint32_t value)
 {
@@ -83,23 +92,11 @@ std::string GetProgramName(const ByteChunk& chunk)
 
 bool ReadWholeFile(const std::string& path, ByteChunk& chunk)
 {
-  if (path.empty())
+  const std::optional<std::string> bytes = ReadRegularFile(path, kLargestProgramFile);
+  if (!bytes)
     return false;
-  std::FILE* file = OpenUtf8Path(path, "rb");
-  if (!file)
-    return false;
-  long length = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0)
-    length = std::ftell(file);
-  const bool fits = length >= 0 && length <= INT_MAX && std::fseek(file, 0, SEEK_SET) == 0;
-  if (fits)
-  {
-    chunk.Resize(int(length));
-    // Another instance may be rewriting the file; keep only what arrived.
-    chunk.Resize(int(std::fread(chunk.GetData(), 1, size_t(length), file)));
-  }
-  std::fclose(file);
-  return fits;
+  chunk.PutBytes(bytes->data(), int(bytes->size()));
+  return true;
 }
 
 bool IsOurProgramFile(const ByteChunk& chunk, uint32_t uniqueID)
@@ -125,13 +122,6 @@ bool IPlugAPIBase::WriteProgramFile(const std::string& path)
 {
   if (path.empty())
     return false;
-  errno = 0;
-  std::FILE* file = OpenUtf8Path(path, "wb");
-  if (!file)
-  {
-    std::printf("Error %d \n", errno);
-    return false;
-  }
 
   ByteChunk chunk;
   const auto header = MakeHeader(GetUniqueID(), GetPluginVersion(), NParams(), GetPreset(GetCurrentPresetIdx()));
@@ -140,8 +130,13 @@ bool IPlugAPIBase::WriteProgramFile(const std::string& path)
   StoreBE32(chunk.GetData() + kByteSizeOffset, uint32_t(chunk.Size()));
   StoreBE32(chunk.GetData() + kChunkSizeOffset, uint32_t(chunk.Size() - kChunkOffset));
 
-  std::fwrite(chunk.GetData(), 1, size_t(chunk.Size()), file);
-  std::fclose(file);
+  const std::string_view bytes(reinterpret_cast<const char*>(chunk.GetData()), size_t(chunk.Size()));
+  const int error = WriteFileByRename(path, bytes);
+  if (error != 0)
+  {
+    std::printf("Error %d \n", error);
+    return false;
+  }
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The plug-in's Windows services, driven in process on a headless instance:
 // the settings folder under the shell's local app data, the preferences file
-// through the C runtime's narrow calls, user presets through the UTF-8 path
-// conversion and the real Win32 folder listing, and the creation lock.
+// and user presets through the UTF-8 path conversion, saves that replace a
+// file whole or not at all, the real Win32 folder listing, and the creation
+// lock.
 #include "Checks.h"
 #include "WinFiles.h"
 #include "core/CreationLock.h"
@@ -95,6 +96,54 @@ void CheckUserPresets(CheckLog& log)
              "that name is not listed");
 }
 
+// The names in the settings folder other than "." and "..".
+std::vector<std::string> FolderFiles()
+{
+  std::vector<std::string> names;
+  for (const std::string& name : iplug::ListFolder(iplug::GetSettingsFolder("TavrelT510")))
+    if (name != "." && name != "..")
+      names.push_back(name);
+  return Sorted(names);
+}
+
+void CheckWholeFileSaves(CheckLog& log)
+{
+  RemoveFolder(SettingsFolderPath());
+  const auto plugin = MakePlugin();
+  const std::wstring warm = SettingsFolderPath() + L"\\Warm.fxp";
+  const std::string warmPath = iplug::GetSettingsFolder("TavrelT510") + "/Warm.fxp";
+  plugin->SetParameterFromPlugin(kThreshold, 0.25);
+  plugin->SaveUserPreset("Warm");
+  plugin->WritePreferences(1);
+  const std::vector<uint8_t> saved = ReadBytes(warm);
+  const std::vector<std::string> files = FolderFiles();
+  log.Expect(files == std::vector<std::string>{"Warm.fxp", "preferences.json"}, "saves leave no other file in the folder");
+
+  // Another program holds the file open without letting it be replaced.
+  plugin->SetParameterFromPlugin(kThreshold, 0.75);
+  const HANDLE holder = CreateFileW(warm.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  log.Expect(!plugin->WriteProgramFile(warmPath), "a save over a file held open fails");
+  plugin->SaveUserPreset("Fresh");
+  CloseHandle(holder);
+  log.Expect(ReadBytes(warm) == saved, "the old file stays byte for byte");
+  log.Expect(FolderFiles() == std::vector<std::string>{"Fresh.fxp", "Warm.fxp", "preferences.json"},
+             "the failed save leaves nothing behind");
+
+  log.Expect(plugin->WriteProgramFile(warmPath) && ReadBytes(warm) != saved, "once released, the file is replaced");
+
+  // A file far larger than any program file is not read.
+  const HANDLE huge = CreateFileW(warm.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  LARGE_INTEGER size;
+  size.QuadPart = 200'000'000;
+  SetFilePointerEx(huge, size, nullptr, FILE_BEGIN);
+  SetEndOfFile(huge);
+  CloseHandle(huge);
+  plugin->SetParameterFromPlugin(kThreshold, 0.5);
+  plugin->LoadUserPreset("Warm");
+  log.Expect(plugin->GetParam(kThreshold)->GetNormalized() == 0.5, "a 200 MB preset is refused");
+  DeleteFileW(warm.c_str());
+}
+
 void CheckCreationLock(CheckLog& log)
 {
   bool otherThreadGotIt = true;
@@ -118,6 +167,7 @@ void CheckPlatformServices(CheckLog& log)
   log.BeginGroup("Windows services");
   CheckSettingsFolder(log);
   CheckUserPresets(log);
+  CheckWholeFileSaves(log);
   CheckCreationLock(log);
   DispatchQueuedTimerMessages();
 }
