@@ -90,48 +90,49 @@ test("Auto follows the system colour scheme as it changes", async () => {
 
 test("Load Preset lists factory and user presets and posts exactly one message per choice, also after rebuilds", async () => {
   const side = await PluginSide.open(browser.context);
-  await side.load({ presets: ["Mine", "Caf\u00e9"] });
-  await side.sendPresetList(["Mine", "Caf\u00e9"]);
+  const names = ["Mine", "Caf\u00e9", "\u65e5\u672c \u2615"];
+  await side.load({ presets: names });
+  await side.sendPresetList(names);
   const entries = await side.page.$$eval("#presets option", (options) =>
     options.map((o) => [o.text, o.disabled, o.className]));
   assert.deepEqual(entries, [
     ["Factory Presets", true, ""], ["Empty", false, "factory-preset"], ["User Presets", true, ""],
-    ["Mine", false, "user-preset"], ["Caf\u00c3\u00a9", false, "user-preset"],
+    ["Mine", false, "user-preset"], ["Caf\u00e9", false, "user-preset"], ["\u65e5\u672c \u2615", false, "user-preset"],
   ]);
 
+  // A name goes back as the UTF-8 bytes the plug-in sent.
   const choices = [
-    { value: "Mine", message: samfui(101, "Mine") },
-    { value: "Empty", message: samfui(100, "Empty") },
-    // a name from the plug-in goes back byte for byte
-    { value: "Caf\u00c3\u00a9", message: samfui(101, "Caf\u00c3\u00a9") },
+    { value: "Mine", tag: 101, data: "TWluZQ==" },
+    { value: "Empty", tag: 100, data: "RW1wdHk=" },
+    { value: "Caf\u00e9", tag: 101, data: "Q2Fmw6k=" },
+    { value: "\u65e5\u672c \u2615", tag: 101, data: "5pel5pysIOKYlQ==" },
   ];
-  for (const { value, message } of choices) {
-    await side.sendPresetList(["Mine", "Caf\u00e9"]);
+  for (const { value, tag, data } of choices) {
+    await side.sendPresetList(names);
     await openDialog(side, "#loadPreset", "loadPresetModal");
     await side.page.selectOption("#presets", value);
     await closedDialog(side, "loadPresetModal");
-    assert.deepEqual(await side.takePosted(), [message], value);
+    assert.deepEqual(await side.takePosted(), [{ msg: "SAMFUI", msgTag: tag, ctrlTag: -1, data }], value);
   }
-  assert.equal(samfui(101, "Caf\u00c3\u00a9").data, Buffer.from("Caf\u00e9", "utf8").toString("base64"));
   await side.close();
 });
 
-test("Save posts the typed name, empty too; a name beyond U+00FF is not sent and the dialog still closes", async () => {
+test("Save posts the typed name as UTF-8, empty too, and the dialog closes", async () => {
   const side = await PluginSide.open(browser.context);
   await side.load();
   const names = [
-    { typed: "My preset", posted: [samfui(102, "My preset")] },
-    { typed: "", posted: [{ msg: "SAMFUI", msgTag: 102, ctrlTag: -1, data: "" }] },
-    { typed: "Caf\u00e9", posted: [samfui(102, "Caf\u00e9")] },
-    { typed: "\u65e5\u672c", posted: [] },
+    { typed: "My preset", data: "TXkgcHJlc2V0" },
+    { typed: "", data: "" },
+    { typed: "Caf\u00e9", data: "Q2Fmw6k=" },
+    { typed: "\u65e5\u672c", data: "5pel5pys" },
   ];
-  for (const { typed, posted } of names) {
+  for (const { typed, data } of names) {
     await openDialog(side, "#savePreset", "savePresetModal");
     await side.page.fill("#presetName", typed);
     await side.page.click("#savePresetModalOk");
     await closedDialog(side, "savePresetModal");
-    assert.deepEqual(await side.takePosted(), posted, JSON.stringify(typed));
+    assert.deepEqual(await side.takePosted(), [{ msg: "SAMFUI", msgTag: 102, ctrlTag: -1, data }], JSON.stringify(typed));
   }
-  assert.equal(side.errors.length, 1, "only the name beyond U+00FF fails to encode");
+  assert.deepEqual(side.errors, []);
   await side.close();
 });

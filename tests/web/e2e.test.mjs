@@ -3,7 +3,7 @@
 // not from the page.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { launchBrowser, PARAMS, toNormalized } from "./plugin-side.mjs";
@@ -153,6 +153,37 @@ test("a saved preset is written, listed and restores its values; Empty restores 
     const state = await editor.waitForState((s) => s.params[0] === 0, "the defaults");
     assert.deepEqual(state.params, DEFAULTS);
     assert.equal(state.compressorThresholdDb, 0);
+  });
+});
+
+test("accented and non-Latin preset names save under their UTF-8 names, list as typed and load back", async () => {
+  const presets = [
+    { name: "W\u00e4rme", threshold: 0.25 },
+    { name: "Caf\u00e9 \u2615", threshold: 0.5 },
+    { name: "\u65e5\u672c\u8a9e", threshold: 0.75 },
+  ];
+  await withEditor(async (editor, home) => {
+    for (const { name, threshold } of presets) {
+      await pageEdit(editor, 0, threshold);
+      await editor.waitForState((s) => near(toNormalized(0, s.params[0]), threshold), `threshold for ${name}`);
+      const lists = editor.calls.filter((c) => c.startsWith("SAMFD(200, ")).length;
+      await openDialog(editor, "#savePreset", "savePresetModal");
+      await editor.page.fill("#presetName", name);
+      await editor.page.click("#savePresetModalOk");
+      await editor.waitForCalls("SAMFD(200, ", lists + 1);
+      await editor.page.locator("#savePresetModal").waitFor({ state: "hidden" });
+    }
+    assert.deepEqual((await readdir(home.settings)).filter((f) => f.endsWith(".fxp")).sort(),
+      presets.map((p) => `${p.name}.fxp`).sort());
+    assert.deepEqual((await presetEntries(editor)).slice(3).sort(), presets.map((p) => p.name).sort());
+
+    for (const { name, threshold } of presets) {
+      await pageEdit(editor, 0, 1);
+      await editor.waitForState((s) => s.params[0] === 0, "threshold back at 0");
+      await openDialog(editor, "#loadPreset", "loadPresetModal");
+      await editor.page.selectOption("#presets", name);
+      await editor.waitForState((s) => near(toNormalized(0, s.params[0]), threshold), `${name} loaded`);
+    }
   });
 });
 

@@ -118,9 +118,9 @@ export const call = {
   },
 };
 
-// What the page posts for an arbitrary message: the text taken one byte per character.
+// What the page posts for an arbitrary message: the base64 of the text's UTF-8 bytes.
 export const samfui = (msgTag, text) => ({
-  msg: "SAMFUI", msgTag, ctrlTag: -1, data: Buffer.from(text, "latin1").toString("base64"),
+  msg: "SAMFUI", msgTag, ctrlTag: -1, data: Buffer.from(text, "utf8").toString("base64"),
 });
 export const spvfui = (paramIdx, value) => ({ msg: "SPVFUI", paramIdx, value });
 

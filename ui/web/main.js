@@ -18,15 +18,15 @@ var userPresets = [];
 
 const darkSchemeQuery = window.matchMedia("(prefers-color-scheme: dark)");
 
-// Payloads are decoded to one character per byte, without UTF-8 decoding, so
-// names go back to the plug-in byte for byte.
+// Payloads are UTF-8 text; a name shown in the list goes back to the plug-in
+// as the same bytes, since the page's sender encodes it as UTF-8 again.
 function OnArbitraryMessage(msgTag, msgVal) {
   if (msgTag == kMsgTagPluginInfo) {
-    document.plugInfo = JSON.parse(atob(msgVal));
+    document.plugInfo = JSON.parse(base64ToUtf8(msgVal));
     fillAboutTexts(document.plugInfo);
     handleUIModeChange(document.plugInfo.dark);
   } else if (msgTag == kMsgTagUserPresetList) {
-    userPresets = JSON.parse(atob(msgVal));
+    userPresets = JSON.parse(base64ToUtf8(msgVal));
     rebuildPresetList();
   }
 }

@@ -40,6 +40,23 @@ function SSMFD(offset, size, msg) {
   console.log("Got Sysex Message" + offset + ":" + size + ":" + msg);
 }
 
+// ---- Arbitrary payloads ----
+
+// Texts cross as the base64 of their UTF-8 bytes in both directions, so a
+// preset name keeps every character (btoa alone takes one character per byte
+// and throws beyond U+00FF). ASCII texts give the same bytes either way.
+function utf8ToBase64(text) {
+  var binary = "";
+  new TextEncoder().encode(String(text)).forEach(function (byte) {
+    binary += String.fromCharCode(byte);
+  });
+  return btoa(binary);
+}
+
+function base64ToUtf8(base64) {
+  return new TextDecoder().decode(Uint8Array.from(atob(base64), function (c) { return c.charCodeAt(0); }));
+}
+
 // ---- Page messages to the plug-in ----
 
 // Outside the plug-in's web view there is nobody to post to; the page keeps
@@ -62,11 +79,9 @@ function EPCFUI(paramIdx) {
   sendToPlugin({ msg: "EPCFUI", paramIdx: paramIdx });
 }
 
-// btoa takes one character per byte and throws on anything above U+00FF, so
-// such a text never leaves the page.
 function SAMFUI(msgTag, ctrlTag = -1, data = 0) {
   console.log(data);
-  sendToPlugin({ msg: "SAMFUI", msgTag: msgTag, ctrlTag: ctrlTag, data: btoa(data) });
+  sendToPlugin({ msg: "SAMFUI", msgTag: msgTag, ctrlTag: ctrlTag, data: utf8ToBase64(data) });
 }
 
 function SMMFUI(statusByte, dataByte1, dataByte2) {
