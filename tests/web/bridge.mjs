@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
-import { REPO_ROOT } from "./plugin-side.mjs";
+import { REPO_ROOT, TALL_SCREEN } from "./plugin-side.mjs";
 
 export const BRIDGE = process.env.T510_BRIDGE ?? join(REPO_ROOT, "build/tools/bridge/tavrel_bridge");
 
@@ -26,11 +26,14 @@ const CHANNEL_SCRIPT = "window.chrome = window.chrome || {};"
   + "window.chrome.webview = { postMessage: (m) => window.__bridgePost(JSON.stringify(m)) };";
 
 export class BridgedEditor {
-  constructor(page, child, pageFile) {
+  constructor(page, child, pageFile, devTools, screen) {
     this.page = page;
     this.child = child;
     this.pageFile = pageFile;
+    this.devTools = devTools;
+    this.screen = screen;
     this.calls = [];
+    this.posted = [];
     this.errors = [];
     this.stateWaiters = [];
     this.loaded = new Promise((resolve) => { this.markLoaded = resolve; });
@@ -38,14 +41,19 @@ export class BridgedEditor {
     page.on("pageerror", (error) => this.errors.push(error));
   }
 
-  static async open(context, dataHome) {
+  // `screen` is the display the page sees, a desktop's by default.
+  static async open(context, dataHome, { screen = TALL_SCREEN } = {}) {
     if (!existsSync(BRIDGE)) {
       throw new Error(`${BRIDGE} is missing: build the project (scripts/build) first`);
     }
     const child = spawn(BRIDGE, [], { env: { ...process.env, XDG_DATA_HOME: dataHome.dir }, stdio: ["pipe", "pipe", "inherit"] });
     const page = await context.newPage();
-    const editor = new BridgedEditor(page, child, join(dataHome.dir, "page.html"));
-    await page.exposeFunction("__bridgePost", (json) => editor.send(`message ${json}`));
+    const devTools = await context.newCDPSession(page);
+    const editor = new BridgedEditor(page, child, join(dataHome.dir, "page.html"), devTools, screen);
+    await page.exposeFunction("__bridgePost", (json) => {
+      editor.posted.push(JSON.parse(json));
+      editor.send(`message ${json}`);
+    });
     await page.addInitScript({ content: CHANNEL_SCRIPT });
     createInterface({ input: child.stdout, crlfDelay: Infinity })
       .on("line", (line) => { editor.queue = editor.queue.then(() => editor.handle(line)); });
@@ -77,7 +85,15 @@ export class BridgedEditor {
       await this.page.evaluate(call).catch(() => {});
     } else if (word === "bounds") {
       const [, , width, height] = argument.split(" ").map(Number);
+      // Playwright's viewport call also makes the screen the viewport's size,
+      // which would set off the page's small-screen rule on every opening; the
+      // screen is given back its own size right after.
       await this.page.setViewportSize({ width, height });
+      await this.devTools.send("Emulation.setDeviceMetricsOverride", {
+        width, height, deviceScaleFactor: 1, mobile: false,
+        screenWidth: this.screen.width, screenHeight: this.screen.height,
+        screenOrientation: { angle: 0, type: "landscapePrimary" },
+      });
     } else if (word === "state") {
       this.stateWaiters.shift()(JSON.parse(argument));
     }

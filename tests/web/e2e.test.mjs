@@ -35,8 +35,8 @@ async function withEditor(body, { prepare } = {}) {
 }
 
 // Opens the editor and waits for the end of the page-load sequence, the preset list.
-async function openLoaded(home) {
-  const editor = await BridgedEditor.open(browser.context, home);
+async function openLoaded(home, options) {
+  const editor = await BridgedEditor.open(browser.context, home, options);
   await editor.waitForCalls("SAMFD(200, ");
   return editor;
 }
@@ -185,6 +185,28 @@ test("accented and non-Latin preset names save under their UTF-8 names, list as 
       await editor.waitForState((s) => near(toNormalized(0, s.params[0]), threshold), `${name} loaded`);
     }
   });
+});
+
+test("the page sees the display's screen; on a screen less than 900 high it asks once for 800 by 600", async () => {
+  const resizeRequests = (editor) => editor.posted.filter((m) => m.msg === "SAMFUI" && m.msgTag === -99)
+    .map((m) => Buffer.from(m.data, "base64").toString("utf8"));
+  const screens = [
+    { screen: { width: 1920, height: 1080 }, requests: [] },
+    { screen: { width: 1366, height: 768 }, requests: ['{"x":800,"y":600}'] },
+  ];
+  for (const { screen, requests } of screens) {
+    const home = await makeDataHome();
+    try {
+      const editor = await openLoaded(home, { screen });
+      assert.deepEqual(await editor.page.evaluate(() => [screen.width, screen.height]), [screen.width, screen.height]);
+      assert.deepEqual(resizeRequests(editor), requests, `${screen.width}x${screen.height}`);
+      assert.deepEqual((await editor.state()).editor, [800, 600]);
+      assert.deepEqual(editor.errors, []);
+      await editor.close();
+    } finally {
+      await home.remove();
+    }
+  }
 });
 
 test("choosing Dark writes the preferences file and switches the theme; the next instance starts dark", async () => {

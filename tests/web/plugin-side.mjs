@@ -20,7 +20,7 @@ export const CHROMIUM_ARGS = [
 ];
 
 // A screen tall enough that the page does not ask for the small-screen size.
-const TALL_SCREEN = { width: 1920, height: 1080 };
+export const TALL_SCREEN = { width: 1920, height: 1080 };
 
 export async function launchBrowser({ viewport = { width: 800, height: 600 }, screen = TALL_SCREEN, colorScheme = "light" } = {}) {
   const userDataDir = await mkdtemp(join(tmpdir(), "t510-chromium-"));
