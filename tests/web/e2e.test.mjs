@@ -34,10 +34,17 @@ async function withEditor(body, { prepare } = {}) {
   }
 }
 
-// Opens the editor and waits for the end of the page-load sequence, the preset list.
+// Opens the editor and waits for the end of the page-load sequence, the preset
+// list. The first load on a busy machine can take several seconds; an editor
+// that never gets there is closed, so that its bridge does not outlive the test.
 async function openLoaded(home, options) {
   const editor = await BridgedEditor.open(browser.context, home, options);
-  await editor.waitForCalls("SAMFD(200, ");
+  try {
+    await editor.waitForCalls("SAMFD(200, ", 1, 20000);
+  } catch (error) {
+    await editor.close();
+    throw error;
+  }
   return editor;
 }
 
@@ -198,11 +205,14 @@ test("the page sees the display's screen; on a screen less than 900 high it asks
     const home = await makeDataHome();
     try {
       const editor = await openLoaded(home, { screen });
-      assert.deepEqual(await editor.page.evaluate(() => [screen.width, screen.height]), [screen.width, screen.height]);
-      assert.deepEqual(resizeRequests(editor), requests, `${screen.width}x${screen.height}`);
-      assert.deepEqual((await editor.state()).editor, [800, 600]);
-      assert.deepEqual(editor.errors, []);
-      await editor.close();
+      try {
+        assert.deepEqual(await editor.page.evaluate(() => [screen.width, screen.height]), [screen.width, screen.height]);
+        assert.deepEqual(resizeRequests(editor), requests, `${screen.width}x${screen.height}`);
+        assert.deepEqual((await editor.state()).editor, [800, 600]);
+        assert.deepEqual(editor.errors, []);
+      } finally {
+        await editor.close();
+      }
     } finally {
       await home.remove();
     }
