@@ -11,10 +11,11 @@ namespace iplug {
 // rate. The N coefficients alternate between the chains: the first, third,
 // ... form the first chain, the second, fourth, ... the second.
 //
-// The two chains run side by side in the two lanes of an SSE2 register, the
-// first chain in lane 0: one instruction advances a section of each. Every
-// lane does exactly the arithmetic of its own section, so the results are
-// those of running the chains one after the other.
+// The filter runs in SSE2 registers: for one channel the two chains side by
+// side, the first chain in lane 0 (Running); for two channels, each chain
+// with one channel per lane (RunningPair). Every lane does exactly the
+// arithmetic of its own section, so the results are those of running each
+// chain of each channel on its own.
 template <int N>
 class HalfBandFilter
 {
@@ -88,6 +89,83 @@ public:
   private:
     Lanes mCoefficients;
     State mState;
+  };
+
+  // Working copies of two filters (two channels) for one block, one channel
+  // per lane: each instruction advances a section of one chain in both
+  // channels, so the two channels' recurrences share the same latency.
+  class RunningPair
+  {
+  public:
+    RunningPair(const HalfBandFilter& a, const HalfBandFilter& b)
+    {
+      for (int j = 0; j < kFirst; ++j)
+        mFirst.coefficient[j] = _mm_unpacklo_pd(a.mCoefficients.pair[j], a.mCoefficients.pair[j]);
+      for (int j = 0; j < kSecond; ++j)
+        mSecond.coefficient[j] = _mm_unpackhi_pd(a.mCoefficients.pair[j], a.mCoefficients.pair[j]);
+      for (int j = 0; j <= kFirst; ++j)
+        mFirst.previous[j] = _mm_unpacklo_pd(a.mState.previous[j], b.mState.previous[j]);
+      for (int j = 0; j <= kSecond; ++j)
+        mSecond.previous[j] = _mm_unpackhi_pd(a.mState.previous[j], b.mState.previous[j]);
+    }
+
+    void StoreTo(HalfBandFilter& a, HalfBandFilter& b) const
+    {
+      for (int j = 0; j <= kFirst; ++j)
+      {
+        // With an odd N the last register's second lane is the unused one;
+        // it keeps what it held.
+        const __m128d secondA = j <= kSecond ? _mm_unpacklo_pd(mSecond.previous[j], mSecond.previous[j])
+                                             : _mm_unpackhi_pd(a.mState.previous[j], a.mState.previous[j]);
+        const __m128d secondB = j <= kSecond ? _mm_unpackhi_pd(mSecond.previous[j], mSecond.previous[j])
+                                             : _mm_unpackhi_pd(b.mState.previous[j], b.mState.previous[j]);
+        a.mState.previous[j] = _mm_unpacklo_pd(mFirst.previous[j], secondA);
+        b.mState.previous[j] = _mm_unpackhi_pd(mFirst.previous[j], secondB);
+      }
+    }
+
+    // Upsampling: x holds one input sample of each channel; first and
+    // second receive the two output samples of each, in that order.
+    void Up(__m128d x, __m128d& first, __m128d& second)
+    {
+      first = mFirst.Step(x);
+      second = mSecond.Step(x);
+    }
+
+    // Downsampling: two consecutive input samples of each channel in, one
+    // output sample of each out.
+    __m128d Down(__m128d earlier, __m128d later)
+    {
+      return _mm_mul_pd(_mm_add_pd(mFirst.Step(later), mSecond.Step(earlier)), _mm_set1_pd(0.5));
+    }
+
+  private:
+    static constexpr int kFirst = (N + 1) / 2;
+    static constexpr int kSecond = N / 2;
+
+    // One chain of K sections; previous[j] is what entered section j at the
+    // previous step, previous[K] what left the last one.
+    template <int K>
+    struct Chain
+    {
+      __m128d Step(__m128d x)
+      {
+        for (int j = 0; j < K; ++j)
+        {
+          const __m128d y = _mm_add_pd(_mm_mul_pd(coefficient[j], _mm_sub_pd(x, previous[j + 1])), previous[j]);
+          previous[j] = x;
+          x = y;
+        }
+        previous[K] = x;
+        return x;
+      }
+
+      __m128d coefficient[K];
+      __m128d previous[K + 1];
+    };
+
+    Chain<kFirst> mFirst;
+    Chain<kSecond> mSecond;
   };
 
 private:

@@ -93,6 +93,20 @@ void OverSampler::Stages::Running::StoreTo(Stages& stages) const
   stage3.StoreTo(stages.stage3);
 }
 
+OverSampler::Stages::RunningPair::RunningPair(const Stages& a, const Stages& b)
+  : stage1(a.stage1, b.stage1)
+  , stage2(a.stage2, b.stage2)
+  , stage3(a.stage3, b.stage3)
+{
+}
+
+void OverSampler::Stages::RunningPair::StoreTo(Stages& a, Stages& b) const
+{
+  stage1.StoreTo(a.stage1, b.stage1);
+  stage2.StoreTo(a.stage2, b.stage2);
+  stage3.StoreTo(a.stage3, b.stage3);
+}
+
 namespace {
 
 __m128d Broadcast(__m128d v, int lane) { return lane == 0 ? _mm_unpacklo_pd(v, v) : _mm_unpackhi_pd(v, v); }
@@ -162,30 +176,107 @@ template <int StageCount, typename Running>
   }
 }
 
+// Consecutive samples of two channels, one per lane, into each channel's
+// buffer.
+void StoreLanes(const __m128d* samples, int count, double* outA, double* outB)
+{
+  for (int h = 0; h < count; h += 2)
+  {
+    _mm_storeu_pd(outA + h, _mm_unpacklo_pd(samples[h], samples[h + 1]));
+    _mm_storeu_pd(outB + h, _mm_unpackhi_pd(samples[h], samples[h + 1]));
+  }
+}
+
+// The same for two channels, one per lane: x holds a base-rate sample of
+// each; 2^StageCount samples of each go to outA and outB.
+template <int StageCount, typename RunningPair>
+[[gnu::always_inline]] inline void UpsampleOnePair(RunningPair& run, __m128d x, double* outA, double* outB)
+{
+  __m128d y1[2];
+  run.stage1.Up(x, y1[0], y1[1]);
+  if constexpr (StageCount == 1)
+    StoreLanes(y1, 2, outA, outB);
+  else
+  {
+    __m128d y2[4];
+    for (int h = 0; h < 2; ++h)
+      run.stage2.Up(y1[h], y2[2 * h], y2[2 * h + 1]);
+    if constexpr (StageCount == 2)
+      StoreLanes(y2, 4, outA, outB);
+    else
+    {
+      __m128d y3[8];
+      for (int h = 0; h < 4; ++h)
+        run.stage3.Up(y2[h], y3[2 * h], y3[2 * h + 1]);
+      StoreLanes(y3, 8, outA, outB);
+    }
+  }
+}
+
+// 2^StageCount samples of each of two channels down to one base-rate sample
+// of each.
+template <int StageCount, typename RunningPair>
+[[gnu::always_inline]] inline __m128d DownsampleOnePair(RunningPair& run, const double* inA, const double* inB)
+{
+  __m128d x[1 << StageCount];
+  for (int h = 0; h < (1 << StageCount); h += 2)
+  {
+    const __m128d a = _mm_loadu_pd(inA + h);
+    const __m128d b = _mm_loadu_pd(inB + h);
+    x[h] = _mm_unpacklo_pd(a, b);
+    x[h + 1] = _mm_unpackhi_pd(a, b);
+  }
+  if constexpr (StageCount == 3)
+    for (int h = 0; h < 4; ++h)
+      x[h] = run.stage3.Down(x[2 * h], x[2 * h + 1]);
+  if constexpr (StageCount >= 2)
+    for (int h = 0; h < 2; ++h)
+      x[h] = run.stage2.Down(x[2 * h], x[2 * h + 1]);
+  return run.stage1.Down(x[0], x[1]);
+}
+
 } // namespace
 
 void OverSampler::UpsampleChannels(double** inputs, int nChans, int nFrames)
 {
-  for (int c = 0; c < nChans; ++c)
-    switch (StageCount())
-    {
-      case 1: Upsample<1>(mUp[size_t(c)], inputs[c], nFrames); break;
-      case 2: Upsample<2>(mUp[size_t(c)], inputs[c], nFrames); break;
-      case 3: Upsample<3>(mUp[size_t(c)], inputs[c], nFrames); break;
-      default: break;
-    }
+  switch (StageCount())
+  {
+    case 1: UpsampleEach<1>(inputs, nChans, nFrames); break;
+    case 2: UpsampleEach<2>(inputs, nChans, nFrames); break;
+    case 3: UpsampleEach<3>(inputs, nChans, nFrames); break;
+    default: break;
+  }
 }
 
 void OverSampler::DownsampleChannels(double** outputs, int nChans, int nFrames)
 {
-  for (int c = 0; c < nChans; ++c)
-    switch (StageCount())
-    {
-      case 1: Downsample<1>(mDown[size_t(c)], outputs[c], nFrames); break;
-      case 2: Downsample<2>(mDown[size_t(c)], outputs[c], nFrames); break;
-      case 3: Downsample<3>(mDown[size_t(c)], outputs[c], nFrames); break;
-      default: break;
-    }
+  switch (StageCount())
+  {
+    case 1: DownsampleEach<1>(outputs, nChans, nFrames); break;
+    case 2: DownsampleEach<2>(outputs, nChans, nFrames); break;
+    case 3: DownsampleEach<3>(outputs, nChans, nFrames); break;
+    default: break;
+  }
+}
+
+template <int StageCount>
+void OverSampler::UpsampleEach(double** inputs, int nChans, int nFrames)
+{
+  int c = 0;
+  for (; c + 1 < nChans; c += 2)
+    UpsamplePair<StageCount>(mUp[size_t(c)], mUp[size_t(c + 1)], inputs[c], inputs[c + 1], nFrames);
+  if (c < nChans)
+    Upsample<StageCount>(mUp[size_t(c)], inputs[c], nFrames);
+}
+
+template <int StageCount>
+void OverSampler::DownsampleEach(double** outputs, int nChans, int nFrames)
+{
+  int c = 0;
+  for (; c + 1 < nChans; c += 2)
+    DownsamplePair<StageCount>(mDown[size_t(c)], mDown[size_t(c + 1)], outputs[c], outputs[c + 1], nFrames);
+  if (c < nChans)
+    Downsample<StageCount>(mDown[size_t(c)], outputs[c], nFrames);
 }
 
 template <int StageCount>
@@ -206,6 +297,36 @@ void OverSampler::Downsample(DownPath& path, double* out, int nFrames)
   for (int i = 0; i < nFrames; ++i)
     out[i] = DownsampleOne<StageCount>(run, in + (size_t(i) << StageCount));
   run.StoreTo(path.filters);
+}
+
+template <int StageCount>
+void OverSampler::UpsamplePair(UpPath& a, UpPath& b, const double* inA, const double* inB, int nFrames)
+{
+  Stages::RunningPair run(a.filters, b.filters);
+  double* outA = a.outputs[StageCount - 1].data();
+  double* outB = b.outputs[StageCount - 1].data();
+  for (int i = 0; i < nFrames; ++i)
+  {
+    const size_t at = size_t(i) << StageCount;
+    UpsampleOnePair<StageCount>(run, _mm_set_pd(inB[i], inA[i]), outA + at, outB + at);
+  }
+  run.StoreTo(a.filters, b.filters);
+}
+
+template <int StageCount>
+void OverSampler::DownsamplePair(DownPath& a, DownPath& b, double* outA, double* outB, int nFrames)
+{
+  Stages::RunningPair run(a.filters, b.filters);
+  const double* inA = a.inputs[StageCount - 1].data();
+  const double* inB = b.inputs[StageCount - 1].data();
+  for (int i = 0; i < nFrames; ++i)
+  {
+    const size_t at = size_t(i) << StageCount;
+    const __m128d y = DownsampleOnePair<StageCount>(run, inA + at, inB + at);
+    outA[i] = _mm_cvtsd_f64(y);
+    outB[i] = _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
+  }
+  run.StoreTo(a.filters, b.filters);
 }
 
 } // namespace iplug

@@ -66,6 +66,17 @@ private:
       HalfBandFilter<4>::Running stage2;
       HalfBandFilter<3>::Running stage3;
     };
+
+    // Working copies of two channels' stages, one channel per lane.
+    struct RunningPair
+    {
+      RunningPair(const Stages& a, const Stages& b);
+      void StoreTo(Stages& a, Stages& b) const;
+
+      HalfBandFilter<12>::RunningPair stage1;
+      HalfBandFilter<4>::RunningPair stage2;
+      HalfBandFilter<3>::RunningPair stage3;
+    };
   };
 
   // The stages run sample by sample through the whole cascade, so that the
@@ -89,10 +100,19 @@ private:
   void AllocateBuffers(int blockSize);
   void UpsampleChannels(double** inputs, int nChans, int nFrames);
   void DownsampleChannels(double** outputs, int nChans, int nFrames);
+  // Channels in pairs, then the one left over.
+  template <int StageCount>
+  void UpsampleEach(double** inputs, int nChans, int nFrames);
+  template <int StageCount>
+  void DownsampleEach(double** outputs, int nChans, int nFrames);
   template <int StageCount>
   static void Upsample(UpPath& path, const double* in, int nFrames);
   template <int StageCount>
   static void Downsample(DownPath& path, double* out, int nFrames);
+  template <int StageCount>
+  static void UpsamplePair(UpPath& a, UpPath& b, const double* inA, const double* inB, int nFrames);
+  template <int StageCount>
+  static void DownsamplePair(DownPath& a, DownPath& b, double* outA, double* outB, int nFrames);
 
   EFactor mFactor;
   int mNInChannels;

@@ -196,5 +196,50 @@ TEST(OverSamplerTest, ResetClearsTheFilters)
   EXPECT_EQ(afterReset, first);
 }
 
+// Two channels run together, one per lane, give exactly what each gives
+// through an oversampler of its own, also when blocks with only the first
+// channel come in between (the second channel's filters then wait), and
+// with a callback that is not linear.
+TEST(OverSamplerTest, TwoChannelsTogetherMatchEachChannelAlone)
+{
+  for (const auto& f : kFactors)
+  {
+    SCOPED_TRACE(f.rate);
+    OverSampler together(f.factor, true, 2, 2);
+    OverSampler alone[2] = {OverSampler(f.factor, true, 1, 1), OverSampler(f.factor, true, 1, 1)};
+    together.Reset(kBlock);
+    for (auto& oversampler : alone)
+      oversampler.Reset(kBlock);
+    auto shape = [](double** in, double** out, int nFrames, int nChans) {
+      for (int c = 0; c < nChans; ++c)
+        for (int i = 0; i < nFrames; ++i)
+          out[c][i] = in[c][i] * 0.5 + in[c][i] * in[c][i] * 0.25;
+    };
+    const auto left = Tone(85, kBlock * 6, kWindow), right = Tone(kHighBin, kBlock * 6, kWindow);
+    for (int block = 0; block < 6; ++block)
+    {
+      const int nChans = block % 3 == 1 ? 1 : 2;
+      const int n = block == 4 ? 37 : kBlock;
+      std::vector<double> l(left.begin() + block * kBlock, left.begin() + block * kBlock + n);
+      std::vector<double> r(right.begin() + block * kBlock, right.begin() + block * kBlock + n);
+      std::vector<double> lAlone = l, rAlone = r;
+      double* channels[] = {l.data(), r.data()};
+      together.ProcessBlock(channels, channels, n, nChans, nChans,
+                            [&](double** in, double** out, int nFrames) { shape(in, out, nFrames, nChans); });
+      double* leftOnly = lAlone.data();
+      alone[0].ProcessBlock(&leftOnly, &leftOnly, n, 1, 1,
+                            [&](double** in, double** out, int nFrames) { shape(in, out, nFrames, 1); });
+      ASSERT_EQ(l, lAlone) << "block " << block;
+      if (nChans == 2)
+      {
+        double* rightOnly = rAlone.data();
+        alone[1].ProcessBlock(&rightOnly, &rightOnly, n, 1, 1,
+                              [&](double** in, double** out, int nFrames) { shape(in, out, nFrames, 1); });
+        ASSERT_EQ(r, rAlone) << "block " << block;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace iplug
