@@ -11,8 +11,8 @@ extern char** environ;
 
 namespace hosttest {
 
-int RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-               const std::string& logPath)
+pid_t StartProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+                   const std::string& logPath)
 {
   std::map<std::string, std::string> merged;
   for (char** entry = environ; *entry; ++entry)
@@ -54,6 +54,13 @@ int RunProgram(const std::vector<std::string>& argv, const std::map<std::string,
   close(log);
   if (pid < 0)
     throw std::runtime_error("cannot start " + argv.front());
+  return pid;
+}
+
+int RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+               const std::string& logPath)
+{
+  const pid_t pid = StartProgram(argv, environment, logPath);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid)
     return -1;

@@ -90,12 +90,15 @@ void X11Window::Size(int& width, int& height) const
   height = attributes.height;
 }
 
-Screenshot X11Window::Capture() const
+Screenshot CaptureWindow(_XDisplay* display, unsigned long window)
 {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes))
+    throw std::runtime_error("no such window");
   Screenshot shot;
-  Size(shot.width, shot.height);
-  XImage* image =
-    XGetImage(mDisplay, mWindow, 0, 0, unsigned(shot.width), unsigned(shot.height), AllPlanes, ZPixmap);
+  shot.width = attributes.width;
+  shot.height = attributes.height;
+  XImage* image = XGetImage(display, window, 0, 0, unsigned(shot.width), unsigned(shot.height), AllPlanes, ZPixmap);
   if (!image)
     throw std::runtime_error("cannot read the window's pixels");
   shot.pixels.reserve(size_t(shot.width) * size_t(shot.height));
@@ -109,6 +112,8 @@ Screenshot X11Window::Capture() const
   XDestroyImage(image);
   return shot;
 }
+
+Screenshot X11Window::Capture() const { return CaptureWindow(mDisplay, mWindow); }
 
 void X11Window::MovePointer(unsigned long window, int x, int y)
 {

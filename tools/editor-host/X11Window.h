@@ -30,6 +30,9 @@ struct Screenshot
   bool Save(const char* path) const;
 };
 
+// What `window` on `display` shows now, its embedded children included.
+Screenshot CaptureWindow(_XDisplay* display, unsigned long window);
+
 // A window of the host on the X display named by $DISPLAY, the parent a
 // plug-in editor is embedded in, inside a top-level window of the host with a
 // strip of its own below the editor (where a host has its buttons). The host

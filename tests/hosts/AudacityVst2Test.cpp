@@ -1,0 +1,225 @@
+// Debian's Audacity 3.2 as a user meets the VST 2.4 module: its scan
+// registers the effect, its Effect menu opens the effect's dialog with the
+// page inside, and closing the dialog and quitting leave nothing behind.
+// Audacity runs on the private X server of this test program, driven
+// through its scripting pipe (mod-script-pipe) and through the X server as a
+// user's window manager would.
+#include "AudacitySession.h"
+#include "X11Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using editorhost::Rgb;
+using editorhost::Screenshot;
+using hosttest::AudacitySession;
+using hosttest::X11Desktop;
+
+namespace {
+
+const fs::path kModule = fs::absolute(TAVREL_VST2_MODULE);
+const fs::path kHelper = kModule.parent_path() / "TavrelT510-webview";
+const fs::path kWork = TAVREL_AUDACITY_WORK_DIR;
+
+// Audacity catches a crash and shows this window until a user answers it.
+constexpr const char* kCrashReport = "Debug report \"Audacity\"";
+
+// The editor's size, and points of the page at that size.
+constexpr int kEditorWidth = 800, kEditorHeight = 600;
+constexpr int kPanelX = 400, kPanelY = 30;            // the front panel
+constexpr int kEdgeX = 12, kEdgeY = 200;              // its left edge
+constexpr int kCompSwitchX = 108, kCompSwitchY = 296; // "COMP. ON/OFF", lit
+constexpr Rgb kPanelBlack{0, 0, 0};
+constexpr Rgb kEdgeGold{150, 111, 51};
+constexpr Rgb kAccent{255, 205, 67};
+
+// Whether the page shows in `shot` with its top left corner at x, y.
+bool ShowsPage(const Screenshot& shot, int x, int y)
+{
+  return shot.At(x + kPanelX, y + kPanelY) == kPanelBlack && shot.At(x + kEdgeX, y + kEdgeY) == kEdgeGold &&
+         shot.At(x + kCompSwitchX, y + kCompSwitchY) == kAccent;
+}
+
+// Waits for a real condition, up to Audacity's patience.
+bool Eventually(const std::function<bool()>& condition)
+{
+  const auto deadline = std::chrono::steady_clock::now() + hosttest::kAudacityPatience;
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+bool ExitedWithZero(std::optional<int> status) { return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0; }
+
+std::string Describe(std::optional<int> status)
+{
+  if (!status)
+    return "Audacity still runs";
+  if (WIFSIGNALED(*status))
+    return "Audacity ended by signal " + std::to_string(WTERMSIG(*status)) + (WCOREDUMP(*status) ? ", core dumped" : "");
+  return "Audacity ended with exit status " + std::to_string(WEXITSTATUS(*status));
+}
+
+// Audacity and the user's view of it, one test's worth.
+struct Audacity
+{
+  explicit Audacity(AudacitySession& running) : session(running) {}
+
+  AudacitySession& session;
+  X11Desktop desktop;
+
+  bool Crashed() { return desktop.TopLevel(kCrashReport) != 0; }
+  // Ended or crashed: nothing more will happen.
+  bool Gone() { return !session.Running() || Crashed(); }
+  // How Audacity is doing, for failure messages.
+  std::string Condition()
+  {
+    if (Crashed())
+      return "Audacity crashed and shows its debug report";
+    return Describe(session.Running() ? std::nullopt : session.WaitForExit());
+  }
+  // Starts Audacity and waits for its project window. The scripting pipe
+  // opens earlier, but a command sent before the window exists is answered
+  // empty and never runs.
+  bool Start(bool scripting)
+  {
+    session.Start(scripting);
+    return Eventually([&] { return Gone() || desktop.TopLevel("Audacity") != 0; }) && !Gone();
+  }
+};
+
+// The command of the Effect menu's item for our effect, from Audacity's
+// list of menu items: `<depth> <flags> "<label>" "<accelerator>" "<command>"`.
+std::string EffectMenuCommand(const std::string& menus)
+{
+  const size_t item = menus.find("\"TavrelT510...\"");
+  if (item == std::string::npos)
+    return "";
+  const std::string line = menus.substr(item, menus.find('\n', item) - item);
+  const size_t close = line.rfind('"');
+  const size_t open = line.rfind('"', close - 1);
+  return line.substr(open + 1, close - open - 1);
+}
+
+bool Succeeded(const std::string& answer) { return answer.find("BatchCommand finished: OK") != std::string::npos; }
+
+// A first start with fresh preferences, as a user's first start after
+// installing the module: Audacity's scan registers it, then the user closes
+// the window. Every test reads what that start left. The scripting pipe
+// stays off here: the scan's checking process would open pipes of the same
+// names after Audacity's own, and Audacity would never answer.
+class AudacityVst2 : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    if (!AudacitySession::Installed())
+      return;
+    session = new AudacitySession(kWork, kModule.parent_path());
+    Audacity audacity(*session);
+    // The scan checks each new module in a process of its own.
+    registered = audacity.Start(false) && Eventually([&] {
+                   return audacity.Gone() || (session->PluginRegistry().find(kModule.string()) != std::string::npos &&
+                                              session->Processes().size() == 1);
+                 }) && !audacity.Gone();
+    firstStart = audacity.Condition();
+    if (const unsigned long window = audacity.desktop.TopLevel("Audacity"))
+      audacity.desktop.AskToClose(window);
+    firstExit = session->WaitForExit();
+  }
+
+  static void TearDownTestSuite()
+  {
+    delete session;
+    session = nullptr;
+  }
+
+  void SetUp() override
+  {
+    if (!session)
+      GTEST_SKIP() << "Audacity with mod-script-pipe, or unshare, is not installed";
+  }
+
+  static inline AudacitySession* session = nullptr;
+  static inline bool registered = false;
+  static inline std::string firstStart;
+  static inline std::optional<int> firstExit;
+};
+
+TEST_F(AudacityVst2, ScanRegistersTheEffect)
+{
+  ASSERT_TRUE(registered) << firstStart << "; see " << session->Work();
+  // Audacity does not load the module itself during the scan. A window
+  // closed while Audacity still finishes its start-up ends it with status
+  // 255 at times, so only a normal end is asked for here.
+  EXPECT_TRUE(firstExit && WIFEXITED(*firstExit)) << Describe(firstExit);
+  const std::string registry = session->PluginRegistry();
+  const size_t entry = registry.find("Path=" + kModule.string() + ";0\n");
+  ASSERT_NE(entry, std::string::npos);
+  const std::string fields = registry.substr(entry, registry.find("\n[", entry) - entry);
+  for (const char* field : {"Name=TavrelT510\n", "Vendor=Tavrel\n", "Enabled=1\n", "Valid=1\n", "EffectType=Process\n",
+                            "EffectFamily=VST\n", "EffectInteractive=1\n"})
+    EXPECT_NE(fields.find(field), std::string::npos) << field << "in\n" << fields;
+}
+
+// The user makes a tone, selects a second of it and picks the effect from
+// the Effect menu; the dialog shows the page. Then the user closes the
+// dialog, saves and quits.
+TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
+{
+  ASSERT_TRUE(registered);
+  Audacity audacity(*session);
+  ASSERT_TRUE(audacity.Start(true)) << audacity.Condition();
+  for (const char* command : {"NewMonoTrack:", "SelectTime: Start=0 End=1", "Tone: Frequency=440 Amplitude=0.5"})
+    ASSERT_TRUE(Succeeded(session->Command(command))) << command;
+  const std::string effect = EffectMenuCommand(session->Command("GetInfo: Type=Menus Format=Brief"));
+  ASSERT_FALSE(effect.empty()) << "no TavrelT510 item in Audacity's menus";
+
+  session->Send(effect + ":");
+  unsigned long dialog = 0;
+  Eventually([&] { return audacity.Gone() || (dialog = audacity.desktop.TopLevel("TavrelT510")) != 0; });
+  ASSERT_NE(dialog, 0u) << "no effect dialog: " << audacity.Condition();
+  // The dialog lays itself out while it opens, so the editor's place is
+  // read again with every look.
+  Screenshot shot;
+  const auto pageShown = [&] {
+    const unsigned long editor = audacity.desktop.InnerWindowOfSize(dialog, kEditorWidth, kEditorHeight);
+    if (!editor)
+      return false;
+    const auto [x, y] = audacity.desktop.Offset(editor, dialog);
+    shot = audacity.desktop.Capture(dialog);
+    return ShowsPage(shot, x, y);
+  };
+  const bool shown = Eventually([&] { return audacity.Gone() || pageShown(); }) && !audacity.Gone();
+  EXPECT_TRUE(shot.Save((kWork / "effect-dialog.ppm").c_str()));
+  ASSERT_TRUE(shown) << "the dialog does not show the page (see " << kWork / "effect-dialog.ppm"
+                     << "): " << audacity.Condition();
+  EXPECT_EQ(session->ProcessesRunning(kHelper).size(), 1u) << "one web-view helper while the dialog is open";
+
+  audacity.desktop.AskToClose(dialog);
+  EXPECT_TRUE(Eventually([&] { return audacity.desktop.TopLevel("TavrelT510") == 0; })) << "the dialog stays open";
+  EXPECT_TRUE(Eventually([&] { return session->Processes() == std::vector<pid_t>{session->Pid()}; }))
+    << "processes besides Audacity remain after the dialog closed";
+  EXPECT_TRUE(Succeeded(session->Answer())) << effect;
+
+  // A saved project quits without asking.
+  EXPECT_TRUE(Succeeded(session->Command("SaveProject2: Filename=" + (kWork / "session.aup3").string())));
+  session->Send("Exit:");
+  const std::optional<int> status = session->WaitForExit();
+  EXPECT_TRUE(ExitedWithZero(status)) << audacity.Condition();
+  EXPECT_TRUE(session->Processes().empty());
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "X11Desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <deque>
+#include <stdexcept>
+
+namespace hosttest {
+
+namespace {
+
+// Xlib's own handler ends the process on any error, such as a window that
+// went away between two requests.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+bool Shown(Display* display, Window window)
+{
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::vector<Window> Children(Display* display, Window window)
+{
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count))
+    return {};
+  std::vector<Window> result(children, children + count);
+  if (children)
+    XFree(children);
+  return result;
+}
+
+} // namespace
+
+X11Desktop::X11Desktop()
+{
+  mDisplay = XOpenDisplay(nullptr);
+  if (!mDisplay)
+    throw std::runtime_error("cannot open the X display");
+  XSetErrorHandler(IgnoreErrors);
+}
+
+X11Desktop::~X11Desktop() { XCloseDisplay(mDisplay); }
+
+unsigned long X11Desktop::TopLevel(const std::string& title)
+{
+  for (Window window : Children(mDisplay, DefaultRootWindow(mDisplay)))
+  {
+    char* name = nullptr;
+    const bool same = XFetchName(mDisplay, window, &name) && name && title == name;
+    if (name)
+      XFree(name);
+    if (same && Shown(mDisplay, window))
+      return window;
+  }
+  return 0;
+}
+
+unsigned long X11Desktop::InnerWindowOfSize(unsigned long window, int width, int height)
+{
+  std::deque<Window> queue{window};
+  while (!queue.empty())
+  {
+    const Window next = queue.front();
+    queue.pop_front();
+    for (Window child : Children(mDisplay, next))
+    {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(mDisplay, child, &attributes) || attributes.map_state != IsViewable)
+        continue;
+      if (attributes.width == width && attributes.height == height)
+        return child;
+      queue.push_back(child);
+    }
+  }
+  return 0;
+}
+
+std::pair<int, int> X11Desktop::Offset(unsigned long inner, unsigned long outer)
+{
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(mDisplay, inner, outer, 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+editorhost::Screenshot X11Desktop::Capture(unsigned long window) { return editorhost::CaptureWindow(mDisplay, window); }
+
+void X11Desktop::AskToClose(unsigned long window)
+{
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(mDisplay, window, False, NoEventMask, &event);
+  XSync(mDisplay, False);
+}
+
+} // namespace hosttest

@@ -1,0 +1,35 @@
+#pragma once
+#include "X11Window.h"
+
+#include <string>
+#include <utility>
+
+namespace hosttest {
+
+// The windows of other programs on the X display named by $DISPLAY, looked
+// at and handled as a user with a window manager would. Windows may vanish
+// at any moment; asking about one that has gone gives 0 or an empty answer.
+class X11Desktop
+{
+public:
+  X11Desktop();
+  ~X11Desktop();
+  X11Desktop(const X11Desktop&) = delete;
+  X11Desktop& operator=(const X11Desktop&) = delete;
+
+  // The shown top-level window with this title, or 0.
+  unsigned long TopLevel(const std::string& title);
+  // The first shown window of this size inside `window` (breadth first), or 0.
+  unsigned long InnerWindowOfSize(unsigned long window, int width, int height);
+  // Where `inner` lies inside `outer`.
+  std::pair<int, int> Offset(unsigned long inner, unsigned long outer);
+  editorhost::Screenshot Capture(unsigned long window);
+  // What a window manager's close button does: asks the program to close
+  // the window.
+  void AskToClose(unsigned long window);
+
+private:
+  _XDisplay* mDisplay = nullptr;
+};
+
+} // namespace hosttest
