@@ -129,7 +129,11 @@ test("a loud signal moves the gain-change needle and lights ABOVE; silence reads
     await editor.page.waitForFunction(() => document.getElementById("led-below-thr").classList.contains("active"));
     const mark = editor.calls.length;
     await editor.waitForCalls("SCVFD(3, ", editor.calls.filter((c) => c.startsWith("SCVFD(3, ")).length + 2);
-    const meters = editor.calls.slice(mark).filter((c) => /^SCVFD\([12], /.test(c));
+    // Lines arrive in chunks, so the next tick's first meters may already
+    // follow the gain change waited for; a tick ends with tag 3.
+    const ticks = editor.calls.slice(mark);
+    const lastTickEnd = ticks.findLastIndex((c) => c.startsWith("SCVFD(3, "));
+    const meters = ticks.slice(0, lastTickEnd).filter((c) => /^SCVFD\([12], /.test(c));
     assert.deepEqual(meters.slice(-2), ["SCVFD(1, -120.000000)", "SCVFD(2, -120.000000)"]);
   });
 });
