@@ -5,6 +5,7 @@
 // no page can be shown. Every test runs for the VST3 view and the VST 2.4
 // editor.
 #include "EditorHosts.h"
+#include "PageLandmarks.h"
 #include "XEmbedEmbedder.h"
 #include "XvfbEnvironment.h"
 
@@ -36,17 +37,12 @@ using editorhost::Screenshot;
 // Long enough for a loaded machine; nothing here measures speed.
 constexpr auto kPatience = 30s;
 
-// Points of the page at its opening size, 800 by 600.
-constexpr int kPanelX = 400, kPanelY = 30;                 // the front panel
-constexpr int kEdgeX = 12, kEdgeY = 200;                   // its left edge
-constexpr int kCompSwitchX = 108, kCompSwitchY = 296;      // "COMP. ON/OFF", lit
+// More points of the page at its opening size (PageLandmarks.h has those
+// that tell whether it shows).
 constexpr int kBypassX = 522, kBypassY = 517;              // the Bypass switch
 constexpr int kLoadX = 245, kLoadY = 565;                  // the LOAD button
 constexpr int kSaveX = 317, kSaveY = 565;                  // the SAVE button
 constexpr int kHandleX = 785, kHandleY = 585;              // the resize handle
-constexpr Rgb kPanelBlack{0, 0, 0};
-constexpr Rgb kEdgeGold{150, 111, 51};
-constexpr Rgb kAccent{255, 205, 67};
 constexpr Rgb kWhite{255, 255, 255};
 
 // The preset dialogs, once slid in: white from the top row to the bottom
@@ -64,8 +60,7 @@ constexpr Box kCompressionKnob{216, 95, 104, 100};
 
 bool ShowsPage(const Screenshot& shot)
 {
-  return shot.width >= 800 && shot.height >= 600 && shot.At(kPanelX, kPanelY) == kPanelBlack &&
-         shot.At(kEdgeX, kEdgeY) == kEdgeGold && shot.At(kCompSwitchX, kCompSwitchY) == kAccent;
+  return shot.width >= 800 && shot.height >= 600 && ShowsPageAt(shot, 0, 0);
 }
 
 std::function<bool(const Screenshot&)> DialogShown(int bottom)

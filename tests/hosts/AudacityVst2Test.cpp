@@ -5,6 +5,7 @@
 // through its scripting pipe (mod-script-pipe) and through the X server as a
 // user's window manager would.
 #include "AudacitySession.h"
+#include "PageLandmarks.h"
 #include "X11Desktop.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using editorhost::Rgb;
 using editorhost::Screenshot;
 using hosttest::AudacitySession;
 using hosttest::X11Desktop;
@@ -32,21 +32,8 @@ const fs::path kWork = TAVREL_AUDACITY_WORK_DIR;
 // Audacity catches a crash and shows this window until a user answers it.
 constexpr const char* kCrashReport = "Debug report \"Audacity\"";
 
-// The editor's size, and points of the page at that size.
+// The editor's size as the plug-in gives it.
 constexpr int kEditorWidth = 800, kEditorHeight = 600;
-constexpr int kPanelX = 400, kPanelY = 30;            // the front panel
-constexpr int kEdgeX = 12, kEdgeY = 200;              // its left edge
-constexpr int kCompSwitchX = 108, kCompSwitchY = 296; // "COMP. ON/OFF", lit
-constexpr Rgb kPanelBlack{0, 0, 0};
-constexpr Rgb kEdgeGold{150, 111, 51};
-constexpr Rgb kAccent{255, 205, 67};
-
-// Whether the page shows in `shot` with its top left corner at x, y.
-bool ShowsPage(const Screenshot& shot, int x, int y)
-{
-  return shot.At(x + kPanelX, y + kPanelY) == kPanelBlack && shot.At(x + kEdgeX, y + kEdgeY) == kEdgeGold &&
-         shot.At(x + kCompSwitchX, y + kCompSwitchY) == kAccent;
-}
 
 // Waits for a real condition, up to Audacity's patience.
 bool Eventually(const std::function<bool()>& condition)
@@ -200,7 +187,7 @@ TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
       return false;
     const auto [x, y] = audacity.desktop.Offset(editor, dialog);
     shot = audacity.desktop.Capture(dialog);
-    return ShowsPage(shot, x, y);
+    return tavrel::test::ShowsPageAt(shot, x, y);
   };
   const bool shown = Eventually([&] { return audacity.Gone() || pageShown(); }) && !audacity.Gone();
   EXPECT_TRUE(shot.Save((kWork / "effect-dialog.ppm").c_str()));
