@@ -1,5 +1,7 @@
 #include "iplug/OverSampler.h"
 
+#include <type_traits>
+
 namespace iplug {
 
 namespace {
@@ -235,48 +237,41 @@ template <int StageCount, typename RunningPair>
   return run.stage1.Down(x[0], x[1]);
 }
 
+// Calls f with the stage count as a compile-time constant.
+template <typename F>
+void WithStageCount(int stageCount, F&& f)
+{
+  switch (stageCount)
+  {
+    case 1: f(std::integral_constant<int, 1>()); break;
+    case 2: f(std::integral_constant<int, 2>()); break;
+    case 3: f(std::integral_constant<int, 3>()); break;
+    default: break;
+  }
+}
+
 } // namespace
 
 void OverSampler::UpsampleChannels(double** inputs, int nChans, int nFrames)
 {
-  switch (StageCount())
-  {
-    case 1: UpsampleEach<1>(inputs, nChans, nFrames); break;
-    case 2: UpsampleEach<2>(inputs, nChans, nFrames); break;
-    case 3: UpsampleEach<3>(inputs, nChans, nFrames); break;
-    default: break;
-  }
+  WithStageCount(StageCount(), [&](auto stages) {
+    int c = 0;
+    for (; c + 1 < nChans; c += 2)
+      UpsamplePair<stages()>(mUp[size_t(c)], mUp[size_t(c + 1)], inputs[c], inputs[c + 1], nFrames);
+    if (c < nChans)
+      Upsample<stages()>(mUp[size_t(c)], inputs[c], nFrames);
+  });
 }
 
 void OverSampler::DownsampleChannels(double** outputs, int nChans, int nFrames)
 {
-  switch (StageCount())
-  {
-    case 1: DownsampleEach<1>(outputs, nChans, nFrames); break;
-    case 2: DownsampleEach<2>(outputs, nChans, nFrames); break;
-    case 3: DownsampleEach<3>(outputs, nChans, nFrames); break;
-    default: break;
-  }
-}
-
-template <int StageCount>
-void OverSampler::UpsampleEach(double** inputs, int nChans, int nFrames)
-{
-  int c = 0;
-  for (; c + 1 < nChans; c += 2)
-    UpsamplePair<StageCount>(mUp[size_t(c)], mUp[size_t(c + 1)], inputs[c], inputs[c + 1], nFrames);
-  if (c < nChans)
-    Upsample<StageCount>(mUp[size_t(c)], inputs[c], nFrames);
-}
-
-template <int StageCount>
-void OverSampler::DownsampleEach(double** outputs, int nChans, int nFrames)
-{
-  int c = 0;
-  for (; c + 1 < nChans; c += 2)
-    DownsamplePair<StageCount>(mDown[size_t(c)], mDown[size_t(c + 1)], outputs[c], outputs[c + 1], nFrames);
-  if (c < nChans)
-    Downsample<StageCount>(mDown[size_t(c)], outputs[c], nFrames);
+  WithStageCount(StageCount(), [&](auto stages) {
+    int c = 0;
+    for (; c + 1 < nChans; c += 2)
+      DownsamplePair<stages()>(mDown[size_t(c)], mDown[size_t(c + 1)], outputs[c], outputs[c + 1], nFrames);
+    if (c < nChans)
+      Downsample<stages()>(mDown[size_t(c)], outputs[c], nFrames);
+  });
 }
 
 template <int StageCount>

@@ -98,13 +98,9 @@ private:
 
   int StageCount() const { return int(mFactor); }
   void AllocateBuffers(int blockSize);
+  // Channels in pairs, then the one left over.
   void UpsampleChannels(double** inputs, int nChans, int nFrames);
   void DownsampleChannels(double** outputs, int nChans, int nFrames);
-  // Channels in pairs, then the one left over.
-  template <int StageCount>
-  void UpsampleEach(double** inputs, int nChans, int nFrames);
-  template <int StageCount>
-  void DownsampleEach(double** outputs, int nChans, int nFrames);
   template <int StageCount>
   static void Upsample(UpPath& path, const double* in, int nFrames);
   template <int StageCount>
