@@ -2,16 +2,19 @@
 // it with the X11 window to show the page in, sends it the page and its calls
 // on standard input, and reads what the page posts and how its navigations
 // ended from standard output (the lines of WebViewHelperProtocol.h). It ends
-// at the end of its input, so it never outlives the plug-in, and when the
-// window it lives in goes away.
+// at the end of its input, so it never outlives the plug-in, when the window
+// it lives in goes away, and on SIGTERM; its standard output ends only once
+// the web engine's processes have ended too, and none is left unreaped.
 //
 // It is a process apart because GTK 3 cannot share a process with the GTK 2
 // of some hosts, and because a web engine that fails must not take the host
 // with it.
 #include "ClickToFocus.h"
+#include "Descendants.h"
 #include "iplug/WebViewHelperProtocol.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
@@ -35,10 +38,20 @@ namespace protocol = iplug::webview_helper;
 
 int gReportFd = -1;
 
+// Ends the main loop, after which the page closes.
+gboolean Quit(gpointer)
+{
+  if (gtk_main_level() > 0)
+    gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
 // One report line to the plug-in. When the plug-in is gone, so is the point
-// of going on.
+// of going on: the page closes as at the end of input.
 void Report(const char* word, const std::string& argument)
 {
+  if (gReportFd < 0)
+    return;
   const std::string line = std::string(word) + " " + argument + "\n";
   for (size_t done = 0; done < line.size();)
   {
@@ -46,7 +59,12 @@ void Report(const char* word, const std::string& argument)
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
-      std::_Exit(0);
+    {
+      close(gReportFd);
+      gReportFd = -1;
+      Quit(nullptr);
+      return;
+    }
     done += size_t(n);
   }
 }
@@ -54,6 +72,7 @@ void Report(const char* word, const std::string& argument)
 struct Helper
 {
   GtkWidget* plug = nullptr;
+  WebKitWebContext* context = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* scripts = nullptr;
   // Calls made while a document loads are dropped: the page-load sequence
@@ -86,6 +105,8 @@ void SetBounds(const std::string& argument)
 
 void RunCommand(const std::string& line)
 {
+  if (!gHelper.view)
+    return;
   const size_t blank = line.find(' ');
   const std::string word = line.substr(0, blank);
   const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
@@ -141,12 +162,7 @@ void ReadCommands()
     }
     pending.erase(0, start);
   }
-  g_idle_add_full(
-    G_PRIORITY_DEFAULT, [](gpointer) -> gboolean {
-      gtk_main_quit();
-      return G_SOURCE_REMOVE;
-    },
-    nullptr, nullptr);
+  g_idle_add_full(G_PRIORITY_DEFAULT, Quit, nullptr, nullptr);
 }
 
 void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
@@ -184,6 +200,28 @@ gboolean OnPressInPage(GtkWidget*, GdkEventButton* event, gpointer)
   return FALSE;
 }
 
+// The window the page lives in went away, and the page with it.
+void OnPlugDestroyed(GtkWidget*, gpointer)
+{
+  gHelper.plug = nullptr;
+  Quit(nullptr);
+}
+
+// Without a view and with its context gone, the web engine ends its web and
+// network processes.
+void ClosePage()
+{
+  gHelper.focus.reset();
+  if (gHelper.plug)
+  {
+    g_signal_handlers_disconnect_by_func(gHelper.plug, reinterpret_cast<gpointer>(OnPlugDestroyed), nullptr);
+    gtk_widget_destroy(gHelper.plug);
+  }
+  gHelper.view = nullptr;
+  g_object_unref(gHelper.scripts);
+  g_object_unref(gHelper.context);
+}
+
 std::string JsonText(const char* text) { return nlohmann::json(text).dump(); }
 
 } // namespace
@@ -195,6 +233,7 @@ int main(int argc, char** argv)
   gReportFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   dup2(STDERR_FILENO, STDOUT_FILENO);
   signal(SIGPIPE, SIG_IGN);
+  AdoptOrphanedDescendants();
 
   char* end = nullptr;
   const unsigned long parent = argc == 2 ? std::strtoul(argv[1], &end, 10) : 0;
@@ -210,11 +249,17 @@ int main(int argc, char** argv)
     Report(protocol::kFailed, JsonText("no X display to show the page on"));
     return 1;
   }
+  // Ends like the end of input, closing the page and reaping what it started.
+  g_unix_signal_add(SIGTERM, Quit, nullptr);
 
   gHelper.scripts = webkit_user_content_manager_new();
   g_signal_connect(gHelper.scripts, "script-message-received::callback", G_CALLBACK(OnScriptMessage), nullptr);
   webkit_user_content_manager_register_script_message_handler(gHelper.scripts, "callback");
-  gHelper.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(gHelper.scripts));
+  // A context of our own rather than the shared one, which lives as long as
+  // the process and keeps its network process running.
+  gHelper.context = webkit_web_context_new();
+  gHelper.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", gHelper.context,
+                                              "user-content-manager", gHelper.scripts, nullptr));
   // The page is a small panel that mostly stands still. Painted without the
   // GPU it shows sooner: the web process sets up no GL, and where GL is done
   // in software, as on a virtual display, the composited path takes about a
@@ -225,7 +270,7 @@ int main(int argc, char** argv)
   g_signal_connect(gHelper.view, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
 
   gHelper.plug = gtk_plug_new(Window(parent));
-  g_signal_connect(gHelper.plug, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(gHelper.plug, "destroy", G_CALLBACK(OnPlugDestroyed), nullptr);
   gtk_container_add(GTK_CONTAINER(gHelper.plug), GTK_WIDGET(gHelper.view));
   gtk_widget_show_all(gHelper.plug);
   // An XEmbed embedder maps the plug itself; the plain windows most hosts
@@ -237,6 +282,10 @@ int main(int argc, char** argv)
 
   std::thread(ReadCommands).detach();
   gtk_main();
-  gHelper.focus.reset();
+  ClosePage();
+  // The plug-in waits for the end of our output, which comes when we end,
+  // for at most two seconds before it kills us: the web engine's processes
+  // have most of that to end by themselves, and are killed well before.
+  EndEveryChild(std::chrono::milliseconds(800), std::chrono::milliseconds(400));
   return 0;
 }

@@ -1,9 +1,9 @@
 // The editor inside a host window of ours on a real X server: the page the
 // web-view helper shows, clicks on it, typing into it (where the host hands
 // over a plain window and where it embeds by XEmbed), host automation, the
-// resize handle, repeated openings while audio runs, and what happens where
-// no page can be shown. Every test runs for the VST3 view and the VST 2.4
-// editor.
+// resize handle, repeated openings while audio runs, that nothing of the
+// editor outlives its closing, and what happens where no page can be shown.
+// Every test runs for the VST3 view and the VST 2.4 editor.
 #include "EditorHosts.h"
 #include "PageLandmarks.h"
 #include "XEmbedEmbedder.h"
@@ -15,8 +15,11 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -89,11 +92,12 @@ std::string ProcField(pid_t pid, const char* file, const char* key)
   return "";
 }
 
-// Processes whose parent is this one, but for the X server.
-std::vector<pid_t> ChildProcesses()
+// Processes whose parent is `parent` (this one unless told), but for the X
+// server, running or not yet reaped.
+std::vector<pid_t> ChildProcesses(pid_t parent = getpid())
 {
   std::vector<pid_t> children;
-  const std::string self = std::to_string(getpid());
+  const std::string self = std::to_string(parent);
   for (const auto& entry : std::filesystem::directory_iterator("/proc"))
   {
     const std::string name = entry.path().filename();
@@ -106,6 +110,34 @@ std::vector<pid_t> ChildProcesses()
   }
   return children;
 }
+
+std::string Described(const std::vector<pid_t>& processes)
+{
+  std::string text;
+  for (const pid_t pid : processes)
+    text += std::to_string(pid) + ProcField(pid, "status", "Name:") + ProcField(pid, "status", "State:") + "\n";
+  return text;
+}
+
+// While it lives, the descendants of this process whose parents end come to
+// it, rather than to the machine's reaper where they would go unseen. What
+// came is reaped when it goes.
+class OrphansComeHere
+{
+public:
+  OrphansComeHere() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~OrphansComeHere()
+  {
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    for (const pid_t pid : ChildProcesses())
+    {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  OrphansComeHere(const OrphansComeHere&) = delete;
+  OrphansComeHere& operator=(const OrphansComeHere&) = delete;
+};
 
 size_t OpenDescriptors()
 {
@@ -319,6 +351,46 @@ TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
   }
   playing = false;
   audio.join();
+}
+
+// However the editor ends, nothing of it is left: no process of the web
+// engine still running, none left unreaped, none passed on as an orphan.
+// Orphans come to this process here, so each one left shows as a child.
+TEST_P(EditorInHost, NothingOfTheEditorOutlivesItsClosing)
+{
+  enum class Ending { Closed, HelperTerminated, WebProcessStuck };
+  for (const Ending ending : {Ending::Closed, Ending::HelperTerminated, Ending::WebProcessStuck})
+  {
+    SCOPED_TRACE(int(ending));
+    OrphansComeHere orphans;
+    OpenAndWaitForThePage();
+    ASSERT_EQ(ChildProcesses().size(), 1u);
+    const pid_t helper = ChildProcesses().front();
+    if (ending == Ending::HelperTerminated)
+    {
+      // The plug-in says in a line that its page went away.
+      StderrCapture said;
+      kill(helper, SIGTERM);
+      ASSERT_TRUE(host->runLoop.RunUntil(
+        [&] {
+          const std::vector<pid_t> children = ChildProcesses();
+          return std::find(children.begin(), children.end(), helper) == children.end();
+        },
+        kPatience));
+    }
+    if (ending == Ending::WebProcessStuck)
+    {
+      std::vector<pid_t> engine = ChildProcesses(helper);
+      const auto web = std::find_if(engine.begin(), engine.end(), [](pid_t pid) {
+        return ProcField(pid, "status", "Name:").find("WebKitWebProces") != std::string::npos;
+      });
+      ASSERT_NE(web, engine.end()) << Described(engine);
+      kill(*web, SIGSTOP);
+    }
+    host->Close();
+    const std::vector<pid_t> left = ChildProcesses();
+    EXPECT_TRUE(left.empty()) << Described(left);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditorInHost, ::testing::Values("vst3", "vst2"));
