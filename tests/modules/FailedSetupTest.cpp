@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <numbers>
 
 // Under AddressSanitizer an allocation that cannot be had must come back as
 // a failure, as it does without it, instead of ending the process.
@@ -28,14 +26,8 @@ using Channels = std::vector<std::vector<float>>;
 constexpr int kSetUpFrames = 512;
 constexpr size_t kAddressSpaceHeadroom = size_t(1) << 30;
 
-Channels Sine(int frames, int startFrame)
-{
-  Channels channels(2, std::vector<float>(size_t(frames)));
-  for (size_t c = 0; c < 2; ++c)
-    for (int i = 0; i < frames; ++i)
-      channels[c][size_t(i)] = float(0.5 * std::sin(2.0 * std::numbers::pi * 997.0 * (startFrame + i) / 44100.0 + c));
-  return channels;
-}
+// Stereo sine at half scale, continuing from `startFrame`.
+Channels StereoSine(int frames, int startFrame) { return Sine<float>(2, frames, 0.5, startFrame).samples; }
 
 // One stereo instance at 44100 Hz as a host drives it, whatever its format.
 class HostedInstance
@@ -151,8 +143,8 @@ std::string FailedSetupThenGoodSetup(const FailedSetupCase& c)
   const std::unique_ptr<HostedInstance> plugin = Create(c.format);
   const std::unique_ptr<HostedInstance> twin = Create(c.format);
   expect(plugin->SetUp(kSetUpFrames) && twin->SetUp(kSetUpFrames), "the first set-up works");
-  const Channels shortBlock = Sine(kSetUpFrames, 0);
-  const Channels longBlock = Sine(4 * kSetUpFrames, kSetUpFrames);
+  const Channels shortBlock = StereoSine(kSetUpFrames, 0);
+  const Channels longBlock = StereoSine(4 * kSetUpFrames, kSetUpFrames);
   if (!LimitAddressSpaceGrowth(kAddressSpaceHeadroom))
     return "the address space could not be limited";
 
@@ -168,7 +160,7 @@ std::string FailedSetupThenGoodSetup(const FailedSetupCase& c)
   expect(plugin->SetUp(2 * kSetUpFrames) && twin->SetUp(2 * kSetUpFrames), "the next set-up works");
   for (int block = 0; block < 4; ++block)
   {
-    const Channels input = Sine(2 * kSetUpFrames, (5 + 2 * block) * kSetUpFrames);
+    const Channels input = StereoSine(2 * kSetUpFrames, (5 + 2 * block) * kSetUpFrames);
     const Channels out = plugin->Process(input);
     expect(out != input, "after the good set-up the audio is processed");
     expect(out == twin->Process(input), "after the good set-up the audio is what the twin gives");
