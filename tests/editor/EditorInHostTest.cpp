@@ -160,6 +160,12 @@ public:
     std::fclose(file);
   }
   ~StderrCapture() { Restore(); }
+  // Whether anything has been written to standard error so far.
+  bool Written() const
+  {
+    std::fflush(stderr);
+    return std::filesystem::file_size(mPath) > 0;
+  }
   std::string Restore()
   {
     if (mSaved >= 0)
@@ -469,13 +475,7 @@ TEST_P(EditorWithoutPage, HostAndAudioGoOnWithOneLineSayingWhy)
       ASSERT_TRUE(host->runLoop.RunUntil([] { return ChildProcesses().size() == 1; }, kPatience));
       kill(ChildProcesses().front(), SIGKILL);
     }
-    const bool said = host->runLoop.RunUntil(
-      [&] {
-        std::fflush(stderr);
-        return std::filesystem::file_size(std::filesystem::temp_directory_path() /
-                                          ("tavrel-stderr-" + std::to_string(getpid()))) > 0;
-      },
-      kPatience);
+    const bool said = host->runLoop.RunUntil([&] { return errors.Written(); }, kPatience);
     host->runLoop.RunFor(200ms);
     host->Close();
     const std::string text = errors.Restore();
