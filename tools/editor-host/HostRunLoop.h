@@ -30,9 +30,6 @@ public:
   // Runs for about this long.
   void RunFor(std::chrono::milliseconds time);
 
-  size_t HandlerCount() const { return handlers.size(); }
-  size_t TimerCount() const { return timers.size(); }
-
   struct Vtable
   {
     v3_funknown unknown;

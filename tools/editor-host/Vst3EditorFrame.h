@@ -22,7 +22,6 @@ public:
   Vst3EditorFrame(const Vst3EditorFrame&) = delete;
   Vst3EditorFrame& operator=(const Vst3EditorFrame&) = delete;
 
-  v3_plugin_view** View() const { return view; }
   static bool Implements(const v3_tuid iid);
 
   // The host hands this object to the view as its frame interface, so the
