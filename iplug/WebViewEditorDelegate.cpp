@@ -1,6 +1,5 @@
 #include "iplug/WebViewEditorDelegate.h"
 
-#include "iplug/EditorScale.h"
 #include "iplug/IPluginBase.h"
 
 #include <algorithm>
@@ -57,22 +56,26 @@ void WebViewEditorDelegate::OnWebContentLoaded()
   HandleEditorOpen();
 }
 
+EditorSize WebViewEditorDelegate::ConstrainEditorSize(EditorSize size) const
+{
+  const Config& config = mPlugin.GetConfig();
+  return {std::clamp(size.width, std::min(config.plugMinWidth, config.plugMaxWidth),
+                     std::max(config.plugMinWidth, config.plugMaxWidth)),
+          std::clamp(size.height, std::min(config.plugMinHeight, config.plugMaxHeight),
+                     std::max(config.plugMinHeight, config.plugMaxHeight))};
+}
+
 // The page asks for any size it likes; the web view and the host only ever
 // see one within the editor's configured limits.
 void WebViewEditorDelegate::ResizeEditorFromPage(int width, int height)
 {
-  const Config& config = mPlugin.GetConfig();
-  width = std::clamp(width, std::min(config.plugMinWidth, config.plugMaxWidth),
-                     std::max(config.plugMinWidth, config.plugMaxWidth));
-  height = std::clamp(height, std::min(config.plugMinHeight, config.plugMaxHeight),
-                      std::max(config.plugMinHeight, config.plugMaxHeight));
-
-  SetWebViewBounds(0, 0, width, height);
-  if (width != mEditorWidth || height != mEditorHeight)
+  const EditorSize allowed = ConstrainEditorSize({width, height});
+  SetWebViewBounds(0, 0, allowed.width, allowed.height);
+  if (allowed.width != mEditorWidth || allowed.height != mEditorHeight)
   {
-    ResizeHostEditorWindow(width, height);
-    mEditorWidth = width;
-    mEditorHeight = height;
+    ResizeHostEditorWindow(allowed.width, allowed.height);
+    mEditorWidth = allowed.width;
+    mEditorHeight = allowed.height;
   }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "iplug/EditorScale.h"
 #include "iplug/HostValueQueue.h"
 #include "iplug/IWebView.h"
 #include "iplug/IdleTimer.h"
@@ -40,6 +41,8 @@ public:
   void CloseEditor() { CloseWebView(); }
   int GetEditorWidth() const { return mEditorWidth; }
   int GetEditorHeight() const { return mEditorHeight; }
+  // The size nearest to `size` within the editor's configured limits.
+  EditorSize ConstrainEditorSize(EditorSize size) const;
   // The page's resize request, held to the editor's configured limits.
   void ResizeEditorFromPage(int width, int height);
 

@@ -3,7 +3,6 @@
 #include "iplug/IdleTimer.h"
 #include "iplug/vst3/IPlugVST3.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace iplug {
@@ -202,13 +201,9 @@ v3_result IPlugVST3View::CheckSizeConstraint(v3_view_rect* rect) const
 {
   if (!rect)
     return V3_INVALID_ARG;
-  const Config& config = mPlugin.GetConfig();
-  const int width = std::clamp(rect->right - rect->left, std::min(config.plugMinWidth, config.plugMaxWidth),
-                               std::max(config.plugMinWidth, config.plugMaxWidth));
-  const int height = std::clamp(rect->bottom - rect->top, std::min(config.plugMinHeight, config.plugMaxHeight),
-                                std::max(config.plugMinHeight, config.plugMaxHeight));
-  rect->right = rect->left + width;
-  rect->bottom = rect->top + height;
+  const EditorSize allowed = mPlugin.ConstrainEditorSize({rect->right - rect->left, rect->bottom - rect->top});
+  rect->right = rect->left + allowed.width;
+  rect->bottom = rect->top + allowed.height;
   return V3_OK;
 }
 
