@@ -1,5 +1,6 @@
 #include "iplug/OverSampler.h"
 
+#include <array>
 #include <type_traits>
 
 namespace iplug {
@@ -63,21 +64,16 @@ void OverSampler::Reset(int blockSize)
 // Every new buffer exists before an old one is given up.
 void OverSampler::AllocateBuffers(int blockSize)
 {
-  using StageBuffers = std::array<std::vector<double>, kMaxStages>;
   const auto allocate = [blockSize](std::size_t nChannels) {
-    std::vector<StageBuffers> channels(nChannels);
-    for (auto& stages : channels)
-      for (int s = 0; s < kMaxStages; ++s)
-        stages[s].resize(std::size_t(blockSize) << (s + 1));
-    return channels;
+    return std::vector<std::vector<double>>(nChannels, std::vector<double>(std::size_t(blockSize) << kMaxStages));
   };
-  std::vector<StageBuffers> up = allocate(mUp.size());
-  std::vector<StageBuffers> down = allocate(mDown.size());
+  std::vector<std::vector<double>> up = allocate(mUp.size());
+  std::vector<std::vector<double>> down = allocate(mDown.size());
 
   for (std::size_t c = 0; c < mUp.size(); ++c)
-    mUp[c].outputs.swap(up[c]);
+    mUp[c].oversampled.swap(up[c]);
   for (std::size_t c = 0; c < mDown.size(); ++c)
-    mDown[c].inputs.swap(down[c]);
+    mDown[c].oversampled.swap(down[c]);
   mBlockSize = blockSize;
 }
 
@@ -275,31 +271,31 @@ void OverSampler::DownsampleChannels(double** outputs, int nChans, int nFrames)
 }
 
 template <int StageCount>
-void OverSampler::Upsample(UpPath& path, const double* in, int nFrames)
+void OverSampler::Upsample(Path& path, const double* in, int nFrames)
 {
   Stages::Running run(path.filters);
-  double* out = path.outputs[StageCount - 1].data();
+  double* out = path.oversampled.data();
   for (int i = 0; i < nFrames; ++i)
     UpsampleOne<StageCount>(run, in[i], out + (size_t(i) << StageCount));
   run.StoreTo(path.filters);
 }
 
 template <int StageCount>
-void OverSampler::Downsample(DownPath& path, double* out, int nFrames)
+void OverSampler::Downsample(Path& path, double* out, int nFrames)
 {
   Stages::Running run(path.filters);
-  const double* in = path.inputs[StageCount - 1].data();
+  const double* in = path.oversampled.data();
   for (int i = 0; i < nFrames; ++i)
     out[i] = DownsampleOne<StageCount>(run, in + (size_t(i) << StageCount));
   run.StoreTo(path.filters);
 }
 
 template <int StageCount>
-void OverSampler::UpsamplePair(UpPath& a, UpPath& b, const double* inA, const double* inB, int nFrames)
+void OverSampler::UpsamplePair(Path& a, Path& b, const double* inA, const double* inB, int nFrames)
 {
   Stages::RunningPair run(a.filters, b.filters);
-  double* outA = a.outputs[StageCount - 1].data();
-  double* outB = b.outputs[StageCount - 1].data();
+  double* outA = a.oversampled.data();
+  double* outB = b.oversampled.data();
   for (int i = 0; i < nFrames; ++i)
   {
     const size_t at = size_t(i) << StageCount;
@@ -309,11 +305,11 @@ void OverSampler::UpsamplePair(UpPath& a, UpPath& b, const double* inA, const do
 }
 
 template <int StageCount>
-void OverSampler::DownsamplePair(DownPath& a, DownPath& b, double* outA, double* outB, int nFrames)
+void OverSampler::DownsamplePair(Path& a, Path& b, double* outA, double* outB, int nFrames)
 {
   Stages::RunningPair run(a.filters, b.filters);
-  const double* inA = a.inputs[StageCount - 1].data();
-  const double* inB = b.inputs[StageCount - 1].data();
+  const double* inA = a.oversampled.data();
+  const double* inB = b.oversampled.data();
   for (int i = 0; i < nFrames; ++i)
   {
     const size_t at = size_t(i) << StageCount;

@@ -2,7 +2,6 @@
 #include "iplug/HalfBandFilter.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -79,21 +78,16 @@ private:
     };
   };
 
-  // The stages run sample by sample through the whole cascade, so that the
-  // recurrences of different stages overlap instead of each stage waiting on
-  // its own. outputs[s] holds the upsampled block, which feeds the callback,
-  // when stage s + 1 is the last in use.
-  struct UpPath
+  // One channel in one direction. The stages run sample by sample through
+  // the whole cascade, so that the recurrences of different stages overlap
+  // instead of each stage waiting on its own; only the block at the
+  // oversampled rate is kept: up, the cascade's output that feeds the
+  // callback; down, the callback's output that the cascade reads. It is
+  // sized for the highest factor, so a factor change never allocates.
+  struct Path
   {
     Stages filters;
-    std::array<std::vector<double>, kMaxStages> outputs;
-  };
-  // inputs[s] takes the callback's output when stage s + 1 is the last in
-  // use; the cascade writes the caller's buffer.
-  struct DownPath
-  {
-    Stages filters;
-    std::array<std::vector<double>, kMaxStages> inputs;
+    std::vector<double> oversampled;
   };
 
   int StageCount() const { return int(mFactor); }
@@ -102,22 +96,20 @@ private:
   void UpsampleChannels(double** inputs, int nChans, int nFrames);
   void DownsampleChannels(double** outputs, int nChans, int nFrames);
   template <int StageCount>
-  static void Upsample(UpPath& path, const double* in, int nFrames);
+  static void Upsample(Path& path, const double* in, int nFrames);
   template <int StageCount>
-  static void Downsample(DownPath& path, double* out, int nFrames);
+  static void Downsample(Path& path, double* out, int nFrames);
   template <int StageCount>
-  static void UpsamplePair(UpPath& a, UpPath& b, const double* inA, const double* inB, int nFrames);
+  static void UpsamplePair(Path& a, Path& b, const double* inA, const double* inB, int nFrames);
   template <int StageCount>
-  static void DownsamplePair(DownPath& a, DownPath& b, double* outA, double* outB, int nFrames);
+  static void DownsamplePair(Path& a, Path& b, double* outA, double* outB, int nFrames);
 
   EFactor mFactor;
   int mNInChannels;
   int mNOutChannels;
   int mBlockSize = 0;
-  // The buffers of every stage count are sized, in use or not, so that a
-  // factor change never allocates.
-  std::vector<UpPath> mUp;
-  std::vector<DownPath> mDown;
+  std::vector<Path> mUp;
+  std::vector<Path> mDown;
   std::vector<double*> mInSlices;
   std::vector<double*> mOutSlices;
 };
@@ -132,7 +124,6 @@ void OverSampler::ProcessBlock(double** inputs, double** outputs, int nFrames, i
   }
   nInChans = std::min(nInChans, mNInChannels);
   nOutChans = std::min(nOutChans, mNOutChannels);
-  const int top = StageCount() - 1;
 
   UpsampleChannels(inputs, nInChans, nFrames);
 
@@ -140,9 +131,9 @@ void OverSampler::ProcessBlock(double** inputs, double** outputs, int nFrames, i
   {
     const std::size_t offset = std::size_t(slice) * std::size_t(nFrames);
     for (int c = 0; c < nInChans; ++c)
-      mInSlices[c] = mUp[c].outputs[top].data() + offset;
+      mInSlices[c] = mUp[c].oversampled.data() + offset;
     for (int c = 0; c < nOutChans; ++c)
-      mOutSlices[c] = mDown[c].inputs[top].data() + offset;
+      mOutSlices[c] = mDown[c].oversampled.data() + offset;
     func(mInSlices.data(), mOutSlices.data(), nFrames);
   }
 
