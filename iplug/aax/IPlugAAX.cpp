@@ -41,7 +41,7 @@ AAX_Result IPlugAAX::EffectInit()
   if (Controller()->GetSampleRate(&rate) == AAX_SUCCESS)
     SetSampleRate(rate);
   UpdateChannelConnections();
-  ResizeWorkingBuffers(GetBlockSize());
+  mBuffers.Resize(MaxNInChans(), MaxNOutChans(), GetBlockSize());
   HandleReset();
   return AAX_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include "iplug/IPlugAPIBase.h"
 #include "iplug/IPlugProcessor.h"
 #include "iplug/InstanceInfo.h"
+#include "iplug/ProcessBuffers.h"
 #include "iplug/RelaxedAtomic.h"
 #include "iplug/aax/IPlugAAXView_Interface.h"
 #include "sdk/aax/Description.h"
@@ -67,7 +68,6 @@ private:
   int ParamIndexFromId(const char* paramId) const;
 
   void UpdateChannelConnections();
-  void ResizeWorkingBuffers(int nFrames);
   void Render(const aaxlite::RenderContext& context);
   void PassInputThrough(const aaxlite::RenderContext& context, int nFrames) const;
 
@@ -79,10 +79,7 @@ private:
 
   // 64-bit copies of the host's buffers for ProcessBlock, sized for the
   // block size.
-  std::vector<double> mInputBuffers[2];
-  std::vector<double> mOutputBuffers[2];
-  double* mInputs[2] = {};
-  double* mOutputs[2] = {};
+  ProcessBuffers mBuffers;
 };
 
 // Supplied by the plug-in: one new instance built on this base, or an

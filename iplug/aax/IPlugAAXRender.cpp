@@ -25,25 +25,6 @@ void IPlugAAX::UpdateChannelConnections()
                         std::clamp(ChannelCountOfStemFormat(output), 0, MaxNOutChans()));
 }
 
-// The new buffers exist before an old one is given up.
-void IPlugAAX::ResizeWorkingBuffers(int nFrames)
-{
-  std::vector<double> inputs[2];
-  std::vector<double> outputs[2];
-  for (int c = 0; c < 2; ++c)
-  {
-    inputs[c].resize(size_t(nFrames));
-    outputs[c].resize(size_t(nFrames));
-  }
-  for (int c = 0; c < 2; ++c)
-  {
-    mInputBuffers[c].swap(inputs[c]);
-    mOutputBuffers[c].swap(outputs[c]);
-    mInputs[c] = mInputBuffers[c].data();
-    mOutputs[c] = mOutputBuffers[c].data();
-  }
-}
-
 void IPlugAAX::PassInputThrough(const RenderContext& context, int nFrames) const
 {
   const int n = std::min(NInChansConnected(), NOutChansConnected());
@@ -75,7 +56,7 @@ void IPlugAAX::Render(const RenderContext& context)
   {
     try
     {
-      ResizeWorkingBuffers(nFrames);
+      mBuffers.Resize(MaxNInChans(), MaxNOutChans(), nFrames);
       ApplyProcessingSetup(GetSampleRate(), nFrames);
     }
     catch (const std::bad_alloc&)
@@ -93,15 +74,10 @@ void IPlugAAX::Render(const RenderContext& context)
 
   const int nIn = NInChansConnected();
   const int nOut = NOutChansConnected();
-  for (int c = 0; c < nIn; ++c)
-    std::copy_n(context.audioIn[c], nFrames, mInputs[c]);
-  for (int c = 0; c < nOut; ++c)
-    std::copy_n(context.audioOut[c], nFrames, mOutputs[c]);
-
-  ProcessBlock(mInputs, mOutputs, nFrames);
-
-  for (int c = 0; c < nOut; ++c)
-    std::transform(mOutputs[c], mOutputs[c] + nFrames, context.audioOut[c], [](double s) { return float(s); });
+  mBuffers.LoadInputs(context.audioIn, nIn, 0, nFrames);
+  mBuffers.LoadOutputs(context.audioOut, nOut, 0, nFrames);
+  ProcessBlock(mBuffers.Inputs(), mBuffers.Outputs(), nFrames);
+  mBuffers.StoreOutputs(context.audioOut, nOut, 0, nFrames);
 }
 
 } // namespace iplug
