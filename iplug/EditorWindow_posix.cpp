@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,23 @@ namespace iplug {
 namespace {
 
 namespace protocol = webview_helper;
+
+using namespace std::chrono_literals;
+
+// What the helper may hold up before it counts as broken. Its input carries
+// one page document (about 0.4 MB) per opening, a few short calls per idle
+// tick (about 2 kB a second) and now and then a longer one, such as the
+// preset list; room for the longest page call and 8 MiB besides keeps a
+// helper that only paused (a busy machine, a debugger) working once it goes
+// on. Its output carries the page's messages, a few hundred bytes at most:
+// a preset name, a value, a size; a line a thousand times that is no
+// message. Closing gives it the time it needs to end its web engine's
+// processes, and no more.
+const HelperProcess::Limits kHelperLimits{
+  WebViewEditorDelegate::kMaxCallLength + (8u << 20),
+  1u << 20,
+  2000ms,
+};
 
 // The module holding this code: its folder and its name without the
 // extension. The web-view helper sits in the same folder, named after the
@@ -70,16 +88,15 @@ public:
 
   int EventDescriptor() const override { return mHelper->OutputDescriptor(); }
 
+  // A helper that is done with still needs this to be reaped, or killed
+  // when its time is up.
   void HandleEvents() override
   {
-    if (mEnded)
-      return;
-    const bool running = mHelper->ReadLines([this](std::string_view line) { OnReport(line); });
-    if (running)
+    if (mHelper->Service([this](std::string_view line) { OnReport(line); }) || mEnded)
       return;
     mEnded = true;
     mEditor.CloseEditor();
-    ReportNoPage(mModule, mFailure.empty() ? "the web-view helper stopped; " + mHelper->EndStatus() : mFailure);
+    ReportNoPage(mModule, mFailure.empty() ? "the web-view helper " + mHelper->Trouble() : mFailure);
   }
 
   void SetSize(int width, int height) override { mEditor.SetWebViewBounds(0, 0, width, height); }
@@ -125,7 +142,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(WebViewEditorDelegate& editor, 
   const std::string helperPath = module.folder + "/" + module.stem + "-webview";
   std::string error;
   std::unique_ptr<HelperProcess> helper =
-    HelperProcess::Start(helperPath, {std::to_string(reinterpret_cast<uintptr_t>(parent))}, error);
+    HelperProcess::Start(helperPath, {std::to_string(reinterpret_cast<uintptr_t>(parent))}, kHelperLimits, error);
   if (!helper)
   {
     ReportNoPage(module, helperPath + ": " + error);

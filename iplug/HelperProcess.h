@@ -1,6 +1,8 @@
 #pragma once
 #include <sys/types.h>
+#include <sys/uio.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,41 +15,84 @@ namespace iplug {
 // in lines: its standard input and output are pipes to this object, its
 // standard error is discarded, and it inherits no other descriptor. Every
 // descriptor here is closed on exec, so nothing leaks into other programs
-// the host starts. The program ends when its input ends; the destructor
-// ends its input, gives it a moment, ends it outright if it is still there,
-// and reaps it.
+// the host starts.
+//
+// Nothing here waits for the program on the caller's thread, which is the
+// host's UI thread: lines to it go into a queue that is written as far as its
+// pipe takes them, and its lines are read as far as they have arrived. A
+// program that leaves too much of its input unread, writes a line longer
+// than any it has reason to, or ends, is done with: it is asked to end and,
+// when it has not within its ending time, killed with everything it started
+// that is still in its process group. Only the destructor waits, and at most
+// for what is left of that time.
 class HelperProcess
 {
 public:
+  struct Limits
+  {
+    // Input the program may leave waiting beyond what its pipe holds.
+    size_t maxQueuedInput;
+    // The longest line the program may write, its line feed not counted.
+    size_t maxLineLength;
+    // From the request to end until the program is killed.
+    std::chrono::milliseconds endingTime;
+  };
+
   // Null, with `error` saying why, when the program cannot be started.
   static std::unique_ptr<HelperProcess> Start(const std::string& path, const std::vector<std::string>& arguments,
-                                              std::string& error);
+                                              const Limits& limits, std::string& error);
+  // Asks the program to end, unless it is ending already, and waits until it
+  // has or its ending time has passed; then kills what is left and reaps it.
   ~HelperProcess();
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
 
-  // Writes one line (a line feed is added); false once the program is gone.
-  bool SendLine(const std::string& line);
-  // Readable when the program has written something or has ended.
+  // Queues one line (a line feed is added) and writes what the pipe takes.
+  // False once the program is done with.
+  bool SendLine(std::string_view line);
+  // Readable when the program has written something or has ended. Once the
+  // program is done with, the number stays open on a pipe nobody writes to,
+  // for run loops still watching it.
   int OutputDescriptor() const { return mOutput; }
-  // Hands over each complete line that has arrived, without blocking.
-  // False once the program's output has ended; the descriptor then stays
-  // open but never becomes readable again, for run loops still watching it.
-  bool ReadLines(const std::function<void(std::string_view)>& onLine);
-  // How the program ended, once ReadLines has returned false; it is reaped.
-  std::string EndStatus();
+  // Writes what the pipe takes of the queue and hands over each complete
+  // line that has arrived; once the program is done with, reaps it when it
+  // has ended and kills it when its ending time has passed. False once the
+  // program is done with.
+  bool Service(const std::function<void(std::string_view)>& onLine);
+  // Why the program was done with, for a message; empty while it runs.
+  const std::string& Trouble() const { return mTrouble; }
 
 private:
-  HelperProcess(pid_t pid, int input, int output);
-  void Reap(bool wait);
+  using Clock = std::chrono::steady_clock;
+
+  HelperProcess(pid_t pid, int input, int output, const Limits& limits);
+  void WriteQueued();
+  // Writes what the pipe takes now of the parts, which it advances; returns
+  // how much that was.
+  size_t Write(iovec* parts, int count);
+  void ReadLines(const std::function<void(std::string_view)>& onLine);
+  // Done with: input ended, output quietened, the program asked to end.
+  void GiveUp(std::string trouble);
+  void EndInput();
+  void QuietenOutput();
+  void ReapOrKillWhenDue();
+  bool Reap(bool wait);
+  std::string EndStatus() const;
 
   pid_t mPid;
   int mInput;
   int mOutput;
   int mQuietWriter = -1;
+  Limits mLimits;
   bool mReaped = false;
   int mStatus = 0;
+  std::string mTrouble;
+  Clock::time_point mKillAt;
+
+  std::string mQueued;
+  size_t mQueuedFrom = 0;
   std::string mPending;
+  size_t mSearchedTo = 0;
 };
 
 } // namespace iplug

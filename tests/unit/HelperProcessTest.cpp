@@ -1,0 +1,83 @@
+// The pipes to a program of ours never hold the caller: what the program
+// has not read yet waits in a queue, in order, up to a bound past which the
+// program is given up and ended.
+#include "iplug/HelperProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using iplug::HelperProcess;
+
+// If a call waited on its program, the test would hang; this ends it.
+class Watchdog
+{
+public:
+  Watchdog() { alarm(60); }
+  ~Watchdog() { alarm(0); }
+};
+
+bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
+
+TEST(HelperProcess, LinesBeyondWhatItsPipesHoldArriveInOrder)
+{
+  Watchdog watchdog;
+  std::string error;
+  // cat sends back each line: while nothing is read from it, it stops
+  // reading too, and what is sent after that waits in the queue.
+  std::unique_ptr<HelperProcess> cat = HelperProcess::Start("/bin/cat", {}, {64u << 20, 1u << 20, 2000ms}, error);
+  ASSERT_TRUE(cat) << error;
+  constexpr int kLines = 40000;
+  const std::string filler(90, '.');
+  for (int i = 0; i < kLines; ++i)
+    ASSERT_TRUE(cat->SendLine(std::to_string(i) + filler));
+
+  std::vector<std::string> received;
+  while (received.size() < kLines)
+  {
+    ASSERT_TRUE(cat->Service([&](std::string_view line) { received.emplace_back(line); }));
+    pollfd output{cat->OutputDescriptor(), POLLIN, 0};
+    poll(&output, 1, 10);
+  }
+  for (int i = 0; i < kLines; ++i)
+    ASSERT_EQ(received[size_t(i)], std::to_string(i) + filler);
+  cat.reset();
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(HelperProcess, ProgramThatLeavesTooMuchUnreadIsGivenUpAndEnded)
+{
+  Watchdog watchdog;
+  constexpr size_t kBound = 1u << 20;
+  std::string error;
+  std::unique_ptr<HelperProcess> sleeper =
+    HelperProcess::Start("/bin/sleep", {"600"}, {kBound, 1u << 20, 2000ms}, error);
+  ASSERT_TRUE(sleeper) << error;
+  const std::string line(999, '.');
+  size_t sent = 0;
+  while (sleeper->SendLine(line))
+    sent += line.size() + 1;
+  // Taken: the bound, and what the pipe held besides.
+  EXPECT_GE(sent, kBound);
+  EXPECT_LE(sent, kBound + (1u << 20));
+  EXPECT_EQ(sleeper->Trouble(), "left more than 1048576 bytes of its input unread");
+  EXPECT_FALSE(sleeper->SendLine(line));
+
+  // Asked to end, sleep ends; the next calls reap it without waiting.
+  while (!NoChildLeft())
+  {
+    EXPECT_FALSE(sleeper->Service([](std::string_view) { FAIL() << "no line is read from a program given up"; }));
+    usleep(5000);
+  }
+}
+
+} // namespace
