@@ -1,25 +1,23 @@
 #include "iplug/Base64.h"
 
+#include <array>
+
 namespace iplug {
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int SextetOf(char c)
-{
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A';
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 26;
-  if (c >= '0' && c <= '9')
-    return c - '0' + 52;
-  if (c == '+')
-    return 62;
-  if (c == '/')
-    return 63;
-  return -1;
-}
+// Each character's six bits, or -1 outside the alphabet.
+constexpr std::array<int8_t, 256> kSextets = [] {
+  std::array<int8_t, 256> sextets{};
+  sextets.fill(-1);
+  for (int i = 0; i < 64; ++i)
+    sextets[uint8_t(kAlphabet[i])] = int8_t(i);
+  return sextets;
+}();
+
+int SextetOf(char c) { return kSextets[uint8_t(c)]; }
 
 } // namespace
 
@@ -52,9 +50,23 @@ size_t Base64SizeWithTerminator(size_t size)
 size_t Base64Decode(std::string_view text, uint8_t* out, size_t outSize)
 {
   size_t written = 0;
+  size_t read = 0;
+  // Whole groups of four characters while they and their three bytes fit;
+  // the page document is half a megabyte of them.
+  for (; read + 4 <= text.size() && written + 3 <= outSize; read += 4, written += 3)
+  {
+    const int a = SextetOf(text[read]), b = SextetOf(text[read + 1]), c = SextetOf(text[read + 2]),
+              d = SextetOf(text[read + 3]);
+    if ((a | b | c | d) < 0)
+      break;
+    const uint32_t group = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+    out[written] = uint8_t(group >> 16);
+    out[written + 1] = uint8_t(group >> 8);
+    out[written + 2] = uint8_t(group);
+  }
   uint32_t bits = 0;
   int nBits = 0;
-  for (const char c : text)
+  for (const char c : text.substr(read))
   {
     const int sextet = SextetOf(c);
     if (sextet < 0 || written == outSize)

@@ -2,6 +2,8 @@
 #include "iplug/HelperProcess.h"
 #include "iplug/PlatformWebView.h"
 
+#include <string_view>
+
 namespace iplug {
 
 // The platform web view on Linux: a WebKitGTK view in the web-view helper
@@ -20,7 +22,7 @@ public:
   void SetBounds(int x, int y, int width, int height) override;
 
 private:
-  void Send(const char* word, const std::string& text);
+  void Send(const char* word, std::string_view text);
 
   HelperProcess& mHelper;
 };
