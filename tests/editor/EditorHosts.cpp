@@ -7,6 +7,7 @@
 #include "Vst3Module.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace tavrel::test {
 
@@ -27,17 +28,20 @@ public:
     runLoop.Watch(
       window.ConnectionDescriptor(), [this] { window.HandleEvents(); }, [this] { return window.HasQueuedEvents(); });
   }
-  ~Vst3Host() override { Close(); }
+  ~Vst3Host() override { CloseEditor(); }
 
   bool Open() override
   {
     mFrame = std::make_unique<editorhost::Vst3EditorFrame>(mInstance.Controller(), window, runLoop);
     return true;
   }
-  void Close() override
+  void CloseEditor() override
   {
     if (mFrame)
+    {
       mResizes.insert(mResizes.end(), mFrame->resizeRequests.begin(), mFrame->resizeRequests.end());
+      mCalls.Note(mFrame->pluginCalls.Longest());
+    }
     mFrame.reset();
   }
   std::pair<int, int> EditorSize() override
@@ -52,7 +56,16 @@ public:
   void Automate(int paramIdx, double normalized) override
   {
     v3_edit_controller** controller = mInstance.Controller();
-    v3_cpp_obj(controller)->set_parameter_normalised(controller, v3_param_id(paramIdx), normalized);
+    mCalls.Time(
+      [&] { v3_cpp_obj(controller)->set_parameter_normalised(controller, v3_param_id(paramIdx), normalized); });
+  }
+  editorhost::HeldTime::Spent LongestUiCall() override
+  {
+    editorhost::LongestCall all = mCalls;
+    all.Note(runLoop.pluginCalls.Longest());
+    if (mFrame)
+      all.Note(mFrame->pluginCalls.Longest());
+    return all.Longest();
   }
   double Value(int paramIdx) override
   {
@@ -78,6 +91,8 @@ private:
   ComponentHandler mHandler;
   std::unique_ptr<editorhost::Vst3EditorFrame> mFrame;
   std::vector<std::pair<int, int>> mResizes;
+  // The plug-in's calls outside the frame now open.
+  editorhost::LongestCall mCalls;
 };
 
 // A VST 2.4 host drives the editor with its idle call while it is open.
@@ -94,14 +109,14 @@ public:
         mPlugin.EditorIdle();
     });
   }
-  ~Vst2Host() override { Close(); }
+  ~Vst2Host() override { CloseEditor(); }
 
   bool Open() override
   {
     mOpen = mPlugin.OpenEditor(window);
     return mOpen;
   }
-  void Close() override
+  void CloseEditor() override
   {
     mPlugin.CloseEditor();
     mOpen = false;
@@ -113,6 +128,7 @@ public:
     return size;
   }
   void Automate(int paramIdx, double normalized) override { mPlugin.Set(paramIdx, float(normalized)); }
+  editorhost::HeldTime::Spent LongestUiCall() override { return mPlugin.pluginCalls.Longest(); }
   double Value(int paramIdx) override { return mPlugin.Get(paramIdx); }
   std::vector<double> ToldValues(int paramIdx) override
   {
@@ -138,6 +154,30 @@ private:
 };
 
 } // namespace
+
+EditorHost::Clock::duration EditorHost::Close()
+{
+  const Clock::time_point start = Clock::now();
+  CloseEditor();
+  return Clock::now() - start;
+}
+
+std::vector<float> Render(EditorHost& host)
+{
+  std::vector<float> rendered;
+  for (int block = 0; block < 8; ++block)
+  {
+    std::vector<float> left(512), right(512), outLeft(512), outRight(512);
+    for (int i = 0; i < 512; ++i)
+      left[size_t(i)] = right[size_t(i)] = 0.5f * float(std::sin(0.05 * (block * 512 + i)));
+    float* inputs[] = {left.data(), right.data()};
+    float* outputs[] = {outLeft.data(), outRight.data()};
+    host.Process(inputs, outputs, 512);
+    rendered.insert(rendered.end(), outLeft.begin(), outLeft.end());
+    rendered.insert(rendered.end(), outRight.begin(), outRight.end());
+  }
+  return rendered;
+}
 
 std::string BuiltModulePath(const std::string& format)
 {

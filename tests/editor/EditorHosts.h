@@ -5,6 +5,7 @@
 #include "HostRunLoop.h"
 #include "X11Window.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,15 +16,24 @@ namespace tavrel::test {
 class EditorHost
 {
 public:
+  using Clock = std::chrono::steady_clock;
+
   virtual ~EditorHost() = default;
 
   // Opens the editor in `window`; false when the plug-in refused.
   virtual bool Open() = 0;
-  virtual void Close() = 0;
-  // The editor size the plug-in gives before it opens.
-  virtual std::pair<int, int> EditorSize() = 0;
+  // Closes the editor, and says how long that took.
+  Clock::duration Close();
   // A parameter change the host makes, as automation does.
   virtual void Automate(int paramIdx, double normalized) = 0;
+  // The most that one call into the plug-in on the host's UI thread has
+  // held it, and slept in it (HeldTime.h): opening, automation, the
+  // editor's idle call and run-loop callbacks; closing, which may wait for
+  // what the editor started, aside.
+  virtual editorhost::HeldTime::Spent LongestUiCall() = 0;
+
+  // The editor size the plug-in gives before it opens.
+  virtual std::pair<int, int> EditorSize() = 0;
   virtual double Value(int paramIdx) = 0;
   // The values the plug-in told the host it set for a parameter.
   virtual std::vector<double> ToldValues(int paramIdx) = 0;
@@ -34,7 +44,13 @@ public:
 
   editorhost::X11Window window{100, 100};
   editorhost::HostRunLoop runLoop;
+
+protected:
+  virtual void CloseEditor() = 0;
 };
+
+// A stereo sine of 8 blocks through the plug-in, both channels' outputs.
+std::vector<float> Render(EditorHost& host);
 
 // "vst3" or "vst2": the module built with these tests, or the one at
 // `modulePath` (a bundle folder for VST3, a shared object for VST 2.4).

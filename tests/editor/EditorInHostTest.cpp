@@ -5,18 +5,18 @@
 // editor outlives its closing, and what happens where no page can be shown.
 // Every test runs for the VST3 view and the VST 2.4 editor.
 #include "EditorHosts.h"
+#include "HeldTime.h"
+#include "ModuleCopy.h"
 #include "PageLandmarks.h"
+#include "ProcessChecks.h"
+#include "StderrCapture.h"
 #include "XEmbedEmbedder.h"
-#include "XvfbEnvironment.h"
 
 #include "core/Parameters.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace tavrel::test {
@@ -82,110 +80,6 @@ bool SameIn(const Screenshot& a, const Screenshot& b, const Box& box)
         return false;
   return true;
 }
-
-std::string ProcField(pid_t pid, const char* file, const char* key)
-{
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key, 0) == 0)
-      return line.substr(std::string(key).size());
-  return "";
-}
-
-// Processes whose parent is `parent` (this one unless told), but for the X
-// server, running or not yet reaped.
-std::vector<pid_t> ChildProcesses(pid_t parent = getpid())
-{
-  std::vector<pid_t> children;
-  const std::string self = std::to_string(parent);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc"))
-  {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::string ppid = ProcField(std::stoi(name), "status", "PPid:");
-    ppid.erase(0, ppid.find_first_not_of(" \t"));
-    if (ppid == self && std::stoi(name) != XvfbProcess())
-      children.push_back(std::stoi(name));
-  }
-  return children;
-}
-
-std::string Described(const std::vector<pid_t>& processes)
-{
-  std::string text;
-  for (const pid_t pid : processes)
-    text += std::to_string(pid) + ProcField(pid, "status", "Name:") + ProcField(pid, "status", "State:") + "\n";
-  return text;
-}
-
-// While it lives, the descendants of this process whose parents end come to
-// it, rather than to the machine's reaper where they would go unseen. What
-// came is reaped when it goes.
-class OrphansComeHere
-{
-public:
-  OrphansComeHere() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
-  ~OrphansComeHere()
-  {
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
-    for (const pid_t pid : ChildProcesses())
-    {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  OrphansComeHere(const OrphansComeHere&) = delete;
-  OrphansComeHere& operator=(const OrphansComeHere&) = delete;
-};
-
-size_t OpenDescriptors()
-{
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
-}
-
-// Standard error of this process, kept in a file while the object lives.
-class StderrCapture
-{
-public:
-  StderrCapture() : mPath(std::filesystem::temp_directory_path() / ("tavrel-stderr-" + std::to_string(getpid())))
-  {
-    std::fflush(stderr);
-    mSaved = dup(STDERR_FILENO);
-    std::FILE* file = std::fopen(mPath.c_str(), "w");
-    dup2(fileno(file), STDERR_FILENO);
-    std::fclose(file);
-  }
-  ~StderrCapture() { Restore(); }
-  // Whether anything has been written to standard error so far.
-  bool Written() const
-  {
-    std::fflush(stderr);
-    return std::filesystem::file_size(mPath) > 0;
-  }
-  std::string Restore()
-  {
-    if (mSaved >= 0)
-    {
-      std::fflush(stderr);
-      dup2(mSaved, STDERR_FILENO);
-      close(mSaved);
-      mSaved = -1;
-    }
-    std::ifstream in(mPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::filesystem::remove(mPath);
-    return text.str();
-  }
-
-private:
-  std::filesystem::path mPath;
-  int mSaved = -1;
-};
 
 class EditorInHost : public ::testing::TestWithParam<const char*>
 {
@@ -329,6 +223,7 @@ TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
   EXPECT_TRUE(host->window.HostHasFocus());
 }
 
+// Also says how long opening holds the host's UI thread (HeldTime.h).
 TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
 {
   const size_t descriptorsBefore = OpenDescriptors();
@@ -341,9 +236,13 @@ TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
       host->Process(inputs, outputs, 512);
   });
 
+  std::vector<double> openingMs;
   for (int i = 0; i < 20; ++i)
   {
-    OpenAndWaitForThePage();
+    const editorhost::HeldTime opening;
+    ASSERT_TRUE(host->Open());
+    openingMs.push_back(std::chrono::duration<double, std::milli>(opening.Now().held).count());
+    ASSERT_TRUE(RunUntilShown(ShowsPage)) << "the page never showed";
     ASSERT_EQ(ChildProcesses().size(), 1u) << "one helper per opening";
     if (i == 0)
     {
@@ -357,6 +256,10 @@ TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
   }
   playing = false;
   audio.join();
+  std::sort(openingMs.begin(), openingMs.end());
+  std::printf("[ figure   ] %s: opening the editor held the host's UI thread for %.1f ms (median), %.1f ms (maximum) "
+              "over 20 openings\n",
+              GetParam(), (openingMs[9] + openingMs[10]) / 2, openingMs.back());
 }
 
 // However the editor ends, nothing of it is left: no process of the web
@@ -405,51 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, EditorInHost, ::testing::Values("vst3", "vst2"
 // line says why, and the host and the audio go on as before.
 class EditorWithoutPage : public ::testing::TestWithParam<const char*>
 {
-protected:
-  // The module copied on its own into a fresh folder, without its helper.
-  std::string ModuleWithoutHelper()
-  {
-    const std::string format = GetParam();
-    mFolder = std::filesystem::temp_directory_path() / ("tavrel-no-helper-" + std::to_string(getpid()));
-    std::filesystem::remove_all(mFolder);
-    if (format == "vst3")
-    {
-      const auto binary = mFolder / "TavrelT510.vst3/Contents/x86_64-linux";
-      std::filesystem::create_directories(binary);
-      std::filesystem::copy_file(BuiltModulePath(format) + "/Contents/x86_64-linux/TavrelT510.so",
-                                 binary / "TavrelT510.so");
-      return (mFolder / "TavrelT510.vst3").string();
-    }
-    std::filesystem::create_directories(mFolder);
-    std::filesystem::copy_file(BuiltModulePath(format), mFolder / "TavrelT510.so");
-    return (mFolder / "TavrelT510.so").string();
-  }
-  void TearDown() override
-  {
-    if (!mFolder.empty())
-      std::filesystem::remove_all(mFolder);
-  }
-
-  std::filesystem::path mFolder;
 };
-
-// A stereo sine through the plug-in.
-std::vector<float> Render(EditorHost& host)
-{
-  std::vector<float> rendered;
-  for (int block = 0; block < 8; ++block)
-  {
-    std::vector<float> left(512), right(512), outLeft(512), outRight(512);
-    for (int i = 0; i < 512; ++i)
-      left[size_t(i)] = right[size_t(i)] = 0.5f * float(std::sin(0.05 * (block * 512 + i)));
-    float* inputs[] = {left.data(), right.data()};
-    float* outputs[] = {outLeft.data(), outRight.data()};
-    host.Process(inputs, outputs, 512);
-    rendered.insert(rendered.end(), outLeft.begin(), outLeft.end());
-    rendered.insert(rendered.end(), outRight.begin(), outRight.end());
-  }
-  return rendered;
-}
 
 TEST_P(EditorWithoutPage, HostAndAudioGoOnWithOneLineSayingWhy)
 {
@@ -460,8 +319,9 @@ TEST_P(EditorWithoutPage, HostAndAudioGoOnWithOneLineSayingWhy)
     // The analog stages draw their tolerances from the C library's
     // generator, so both instances start it alike.
     std::srand(1);
+    const ModuleCopy withoutHelper(GetParam(), "");
     std::unique_ptr<EditorHost> host =
-      MakeEditorHost(GetParam(), cause == Cause::HelperMissing ? ModuleWithoutHelper() : "");
+      MakeEditorHost(GetParam(), cause == Cause::HelperMissing ? withoutHelper.Path() : "");
     EXPECT_EQ(host->EditorSize(), std::make_pair(800, 600));
 
     const std::string display = std::getenv("DISPLAY");

@@ -16,7 +16,10 @@ struct RunLoopCalls
   {
     if (!handler || fd < 0)
       return V3_INVALID_ARG;
-    Self(self).handlers.push_back({handler, fd, [handler, fd] { v3_cpp_obj(handler)->on_fd_is_set(handler, fd); }, nullptr});
+    HostRunLoop& loop = Self(self);
+    loop.handlers.push_back(
+      {handler, fd, [&loop, handler, fd] { loop.pluginCalls.Time([&] { v3_cpp_obj(handler)->on_fd_is_set(handler, fd); }); },
+       nullptr});
     return V3_OK;
   }
   static v3_result V3_API UnregisterEventHandler(void* self, v3_event_handler** handler)
@@ -29,8 +32,9 @@ struct RunLoopCalls
     if (!timer || ms == 0)
       return V3_INVALID_ARG;
     const auto interval = std::chrono::milliseconds(ms);
-    Self(self).timers.push_back(
-      {timer, interval, HostRunLoop::Clock::now() + interval, [timer] { v3_cpp_obj(timer)->on_timer(timer); }});
+    HostRunLoop& loop = Self(self);
+    loop.timers.push_back({timer, interval, HostRunLoop::Clock::now() + interval,
+                           [&loop, timer] { loop.pluginCalls.Time([&] { v3_cpp_obj(timer)->on_timer(timer); }); }});
     return V3_OK;
   }
   static v3_result V3_API UnregisterTimer(void* self, v3_timer_handler** timer)

@@ -1,4 +1,6 @@
 #pragma once
+#include "HeldTime.h"
+
 #include <travesty/view.h>
 
 #include <chrono>
@@ -30,13 +32,18 @@ public:
   // Runs for about this long.
   void RunFor(std::chrono::milliseconds time);
 
+
   struct Vtable
   {
     v3_funknown unknown;
     v3_run_loop loop;
   };
+  // The plug-in holds this object as its run-loop interface, so the
+  // function table comes first.
   const Vtable* vtable;
   uint32_t refCount = 1;
+  // The calls of the handlers and timers the plug-in registered.
+  LongestCall pluginCalls;
 
 private:
   using Clock = std::chrono::steady_clock;

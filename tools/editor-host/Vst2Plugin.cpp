@@ -74,7 +74,8 @@ intptr_t Vst2Plugin::HostCallback(vst_effect* effect, int32_t opcode, int32_t in
 
 intptr_t Vst2Plugin::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-  return mEffect->control(mEffect, VST_EFFECT_OPCODE(opcode), index, value, ptr, opt);
+  const auto call = [&] { return mEffect->control(mEffect, VST_EFFECT_OPCODE(opcode), index, value, ptr, opt); };
+  return opcode == kEditClose || opcode == kClose ? call() : pluginCalls.Time(call);
 }
 
 void Vst2Plugin::Prepare(float sampleRate, int blockSize)
@@ -91,7 +92,10 @@ void Vst2Plugin::Process(float** inputs, float** outputs, int frames)
 
 float Vst2Plugin::Get(int index) const { return mEffect->get_parameter(mEffect, uint32_t(index)); }
 
-void Vst2Plugin::Set(int index, float value) { mEffect->set_parameter(mEffect, uint32_t(index), value); }
+void Vst2Plugin::Set(int index, float value)
+{
+  pluginCalls.Time([&] { mEffect->set_parameter(mEffect, uint32_t(index), value); });
+}
 
 void Vst2Plugin::EditorSize(int& width, int& height)
 {

@@ -6,6 +6,8 @@
 #endif
 #include <xaymar-vst2/vst.h>
 
+#include "HeldTime.h"
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,9 @@ public:
   };
   // Automate, begin-edit, end-edit and size-window requests, in order.
   std::vector<HostCall> calls;
+  // The calls into the plug-in but for closing, which may wait for what
+  // the editor started.
+  LongestCall pluginCalls;
 
   static constexpr int32_t kAutomate = 0;
   static constexpr int32_t kSizeWindow = 15;

@@ -1,4 +1,5 @@
 #pragma once
+#include "HeldTime.h"
 #include "HostRunLoop.h"
 #include "X11Window.h"
 
@@ -37,6 +38,9 @@ public:
   HostRunLoop& runLoop;
   v3_plugin_view** view = nullptr;
   std::vector<std::pair<int, int>> resizeRequests;
+  // The calls into the view but for its removal, which may wait for what
+  // the editor started.
+  LongestCall pluginCalls;
 };
 
 } // namespace editorhost

@@ -1,0 +1,277 @@
+// A web-view helper that stops, never reads, never reaches its X server,
+// talks on after it was told to end, or writes an endless line never holds
+// up the host: every call on the host's UI thread returns at once, closing
+// within the helper's ending time, nothing of ours is left running, the
+// host's memory stays within the editor's bounds, and the audio is what it
+// would have been without an editor. The helpers here are real processes in
+// the place where the module looks for its own: stand-in scripts, or the
+// real helper stopped or cut off from its display. Every test runs for the
+// VST3 view and the VST 2.4 editor.
+#include "EditorHosts.h"
+#include "ModuleCopy.h"
+#include "PageLandmarks.h"
+#include "ProcessChecks.h"
+#include "StderrCapture.h"
+#include "XvfbEnvironment.h"
+
+#include "core/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace tavrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using editorhost::Screenshot;
+
+// No call on the host's UI thread waits for the helper, and none holds the
+// thread long (HeldTime.h).
+constexpr auto kMostUiWait = 50ms;
+constexpr auto kMostUiHold = 50ms;
+// The helper's ending time and a margin.
+constexpr auto kMostClosing = 2000ms + 500ms;
+// What the editor may hold for a helper (input it has not read, a line it
+// has not finished), with room for this test's own screenshots.
+constexpr size_t kMostMemoryGrowth = 24u << 20;
+// Long enough for a loaded machine; nothing here measures speed.
+constexpr auto kPatience = 30s;
+
+// Where the threshold knob is drawn at the page's opening size.
+constexpr int kKnobX = 62, kKnobY = 95, kKnobSize = 92;
+
+// The real helper, once it is let go on.
+std::string StopsAtStart(const std::string& format)
+{
+  return "#!/bin/sh\nkill -STOP $$\nexec '" + BuiltHelperPath(format) + "' \"$@\"\n";
+}
+constexpr const char* kNeverReads = "#!/bin/sh\nexec sleep 600\n";
+constexpr const char* kTalksOnAndIgnoresTheEnd =
+  "#!/bin/sh\ntrap '' TERM\nwhile :; do echo 'message {}'; sleep 0.5; done\n";
+constexpr const char* kEndlessLine = "#!/bin/sh\nhead -c 100000000 /dev/zero | tr '\\000' x\nexec sleep 600\n";
+
+bool ShowsPage(const Screenshot& shot) { return shot.width >= 800 && shot.height >= 600 && ShowsPageAt(shot, 0, 0); }
+
+bool RunUntilShown(EditorHost& host, const std::function<bool(const Screenshot&)>& wanted)
+{
+  return host.runLoop.RunUntil([&] { return wanted(host.window.Capture()); }, kPatience);
+}
+
+std::vector<editorhost::Rgb> Knob(const Screenshot& shot)
+{
+  std::vector<editorhost::Rgb> pixels;
+  for (int y = kKnobY; y < kKnobY + kKnobSize; ++y)
+    for (int x = kKnobX; x < kKnobX + kKnobSize; ++x)
+      pixels.push_back(shot.At(x, y));
+  return pixels;
+}
+
+double Ms(std::chrono::steady_clock::duration time) { return std::chrono::duration<double, std::milli>(time).count(); }
+
+bool IsStopped(pid_t pid) { return ProcField(pid, "status", "State:").find('T') != std::string::npos; }
+
+// The one helper the editor has started, once it has. What a stand-in
+// started and left behind comes to this process too, and may wait here to
+// be reaped.
+pid_t TheHelper(EditorHost& host)
+{
+  EXPECT_TRUE(host.runLoop.RunUntil([] { return RunningChildProcesses().size() == 1; }, kPatience));
+  const std::vector<pid_t> children = RunningChildProcesses();
+  return children.empty() ? 0 : children.front();
+}
+
+bool Reaped(pid_t pid)
+{
+  const std::vector<pid_t> children = ChildProcesses();
+  return std::find(children.begin(), children.end(), pid) == children.end();
+}
+
+class HelperFault : public ::testing::TestWithParam<const char*>
+{
+protected:
+  // The host with the module whose helper is `standIn` (the real one when
+  // empty), opened; the analog stages draw their tolerances from the C
+  // library's generator, so every host here starts it alike.
+  void Open(const std::string& standIn = "", const char* display = nullptr)
+  {
+    if (!standIn.empty())
+      mModule.emplace(GetParam(), standIn);
+    std::srand(1);
+    host = MakeEditorHost(GetParam(), mModule ? mModule->Path() : "");
+    const std::string ownDisplay = std::getenv("DISPLAY");
+    if (display)
+      setenv("DISPLAY", display, 1);
+    const bool opened = host->Open();
+    setenv("DISPLAY", ownDisplay.c_str(), 1);
+    ASSERT_TRUE(opened);
+  }
+
+  bool RunUntilShown(const std::function<bool(const Screenshot&)>& wanted)
+  {
+    return test::RunUntilShown(*host, wanted);
+  }
+
+  // Runs the host for `time` while it moves the threshold ten times a
+  // second, as automation does; the last value is `last`.
+  void RunWithAutomation(std::chrono::milliseconds time, double last)
+  {
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (int step = 0; std::chrono::steady_clock::now() < end; ++step)
+    {
+      host->Automate(kParamThreshold, step % 2 ? 0.25 : 0.75);
+      host->runLoop.RunFor(100ms);
+    }
+    host->Automate(kParamThreshold, last);
+    mLastThreshold = last;
+  }
+
+  // What every fault must leave true once the editor has closed.
+  void CloseAndCheckTheHost()
+  {
+    const auto closing = host->Close();
+    EXPECT_LT(closing, kMostClosing) << "closing took " << std::chrono::duration<double>(closing).count() << " s";
+    const editorhost::HeldTime::Spent longest = host->LongestUiCall();
+    EXPECT_LT(longest.waited, kMostUiWait) << "a call waited " << Ms(longest.waited) << " ms";
+    EXPECT_LT(longest.held, kMostUiHold) << "a call held the UI thread for " << Ms(longest.held) << " ms";
+    const std::vector<pid_t> running = RunningChildProcesses();
+    EXPECT_TRUE(running.empty()) << Described(running);
+    EXPECT_LT(mMemory.Growth(), kMostMemoryGrowth);
+
+    std::srand(1);
+    std::unique_ptr<EditorHost> untouched = MakeEditorHost(GetParam());
+    if (mLastThreshold)
+    {
+      untouched->Automate(kParamThreshold, *mLastThreshold);
+      EXPECT_EQ(host->Value(kParamThreshold), untouched->Value(kParamThreshold));
+    }
+    EXPECT_EQ(Render(*host), Render(*untouched));
+  }
+
+  OrphansComeHere mOrphans;
+  MemoryPeak mMemory;
+  std::optional<ModuleCopy> mModule;
+  std::unique_ptr<EditorHost> host;
+  std::optional<double> mLastThreshold;
+};
+
+TEST_P(HelperFault, NormalOpeningReturnsAtOnce)
+{
+  Open();
+  ASSERT_TRUE(RunUntilShown(ShowsPage));
+  RunWithAutomation(1s, 0.5);
+  CloseAndCheckTheHost();
+}
+
+// The page document waits for the helper; once the helper goes on, the page
+// shows with the plug-in's values.
+TEST_P(HelperFault, HelperStoppedWhileOpeningShowsThePageOnceLetGo)
+{
+  Open(StopsAtStart(GetParam()));
+  const pid_t helper = TheHelper(*host);
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return IsStopped(helper); }, kPatience));
+  RunWithAutomation(5s, 0.0);
+  ASSERT_TRUE(IsStopped(helper));
+  kill(helper, SIGCONT);
+
+  // The knob as a plain opening shows the same value.
+  std::unique_ptr<EditorHost> reference = MakeEditorHost(GetParam());
+  reference->Automate(kParamThreshold, 0.0);
+  ASSERT_TRUE(reference->Open());
+  ASSERT_TRUE(test::RunUntilShown(*reference, ShowsPage));
+  reference->runLoop.RunFor(500ms);
+  const std::vector<editorhost::Rgb> expected = Knob(reference->window.Capture());
+  reference.reset();
+  EXPECT_TRUE(RunUntilShown([&](const Screenshot& shot) { return ShowsPage(shot) && Knob(shot) == expected; }));
+  CloseAndCheckTheHost();
+}
+
+// Page calls made while the helper is stopped wait for it; once it goes on,
+// the page catches up with the host's last value.
+TEST_P(HelperFault, HelperStoppedForFortySecondsCatchesUp)
+{
+  Open();
+  ASSERT_TRUE(RunUntilShown(ShowsPage));
+  const std::vector<editorhost::Rgb> atDefault = Knob(host->window.Capture());
+  host->Automate(kParamThreshold, 0.0);
+  ASSERT_TRUE(RunUntilShown([&](const Screenshot& shot) { return Knob(shot) != atDefault; }));
+  host->runLoop.RunFor(500ms);
+  const std::vector<editorhost::Rgb> atMinimum = Knob(host->window.Capture());
+  host->Automate(kParamThreshold, 1.0);
+  ASSERT_TRUE(RunUntilShown([&](const Screenshot& shot) { return Knob(shot) == atDefault; }));
+
+  const pid_t helper = TheHelper(*host);
+  kill(helper, SIGSTOP);
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return IsStopped(helper); }, kPatience));
+  RunWithAutomation(40s, 0.0);
+  kill(helper, SIGCONT);
+  EXPECT_TRUE(RunUntilShown([&](const Screenshot& shot) { return Knob(shot) == atMinimum; }));
+  CloseAndCheckTheHost();
+}
+
+// A helper that never takes its input, whether it does not read it or
+// waits for an X server that does not answer, is ended when the editor
+// closes.
+TEST_P(HelperFault, HelperThatNeverReadsIsEndedOnClosing)
+{
+  {
+    SCOPED_TRACE("never reads");
+    Open(kNeverReads);
+    TheHelper(*host);
+    RunWithAutomation(3s, 0.5);
+    CloseAndCheckTheHost();
+  }
+  {
+    SCOPED_TRACE("its X server does not answer");
+    XServer stopped;
+    kill(stopped.Process(), SIGSTOP);
+    mModule.reset();
+    Open("", stopped.Display().c_str());
+    TheHelper(*host);
+    RunWithAutomation(3s, 0.5);
+    CloseAndCheckTheHost();
+  }
+}
+
+// Output from a helper that ignores the end of its input and SIGTERM does
+// not stretch its ending time.
+TEST_P(HelperFault, HelperThatTalksOnIsKilledWhenItsTimeIsUp)
+{
+  Open(kTalksOnAndIgnoresTheEnd);
+  TheHelper(*host);
+  RunWithAutomation(2s, 0.5);
+  CloseAndCheckTheHost();
+}
+
+// A line longer than any message breaks the helper: it is ended, one line
+// says why, and the next opening starts a fresh one.
+TEST_P(HelperFault, EndlessLineBreaksTheHelper)
+{
+  StderrCapture errors;
+  Open(kEndlessLine);
+  const pid_t helper = TheHelper(*host);
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return errors.Written(); }, kPatience));
+  EXPECT_TRUE(host->runLoop.RunUntil([&] { return Reaped(helper) && RunningChildProcesses().empty(); }, kMostClosing))
+    << "the broken helper was not ended and reaped";
+  RunWithAutomation(1s, 0.5);
+  const std::string text = errors.Restore();
+  EXPECT_EQ(text, "TavrelT510: the editor cannot show its page: the web-view helper wrote a line longer than "
+                  "1048576 bytes\n");
+
+  host->Close();
+  host->Open();
+  EXPECT_NE(TheHelper(*host), helper);
+  CloseAndCheckTheHost();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HelperFault, ::testing::Values("vst3", "vst2"));
+
+} // namespace
+} // namespace tavrel::test
