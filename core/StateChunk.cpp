@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -25,6 +27,63 @@ int32_t GetInt32LE(const uint8_t* p)
   return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+// One value that a state document gives a parameter.
+struct Assignment
+{
+  int paramIdx;
+  double value;
+};
+
+bool IsJsonBlank(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
+
+// A state of ours is an object: its first byte after the length word, blanks
+// aside, is '{'. That holds also when the length word reaches past the end,
+// as it does in a file cut short, so such a chunk is never taken for the raw
+// layout.
+bool StartsAsJsonObject(const iplug::ByteChunk& chunk, int pos)
+{
+  for (; chunk.Holds(pos, 1); ++pos)
+    if (!IsJsonBlank(chunk.GetData()[pos]))
+      return chunk.GetData()[pos] == '{';
+  return false;
+}
+
+// The values a state document sets, in document order, or nothing when the
+// text cannot be read as ours: not one JSON value, neither an object nor
+// null, "params" neither an array nor absent (null and an empty object are
+// as good as an empty array), an entry without a string "name", or a known
+// name whose "value" is not a number.
+std::optional<std::vector<Assignment>> ReadStateDocument(const TavrelT510& plugin, const std::string& text)
+{
+  const json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !(doc.is_object() || doc.is_null()))
+    return std::nullopt;
+
+  std::vector<Assignment> assignments;
+  const auto params = doc.is_object() ? doc.find("params") : doc.end();
+  if (params == doc.end() || params->is_null() || (params->is_object() && params->empty()))
+    return assignments;
+  if (!params->is_array())
+    return std::nullopt;
+
+  for (const json& entry : *params)
+  {
+    const auto name = entry.is_object() ? entry.find("name") : entry.end();
+    if (name == entry.end() || !name->is_string())
+      return std::nullopt;
+    for (int p = 0; p < plugin.NParams(); ++p)
+    {
+      if (name->get_ref<const std::string&>() != plugin.GetParam(p)->GetName())
+        continue;
+      const auto value = entry.find("value");
+      if (value == entry.end() || !value->is_number())
+        return std::nullopt;
+      assignments.push_back({p, value->get<double>()});
+    }
+  }
+  return assignments;
+}
+
 } // namespace
 
 bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk)
@@ -40,64 +99,38 @@ bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk)
   return true;
 }
 
-// The JSON path of the state reader. Returns false when the document cannot
-// be read as ours; values stored before the faulty entry keep their values.
-static bool ApplyStateDocument(TavrelT510& plugin, const std::string& text)
-{
-  try
-  {
-    json doc = json::parse(text);
-    json& params = doc["params"];
-    const size_t nEntries = params.size();
-    for (size_t e = 0; e < nEntries; ++e)
-    {
-      const json& entry = params[e];
-      const json& nameValue = entry.is_null() ? json() : entry.at("name");
-      if (!nameValue.is_string())
-        return false;
-      const auto& name = nameValue.get_ref<const std::string&>();
-      for (int p = 0; p < plugin.NParams(); ++p)
-      {
-        if (name != plugin.GetParam(p)->GetName())
-          continue;
-        const json& value = entry.at("value");
-        if (!value.is_number())
-          return false;
-        plugin.GetParam(p)->Set(value.get<double>());
-      }
-    }
-    for (int i = 0; i < plugin.NParams(); ++i)
-    {
-      plugin.HandleParameterChange(i, iplug::kPresetRecall, -1);
-      plugin.HandleUiParameterChange(i, iplug::kPresetRecall);
-    }
-    return true;
-  }
-  catch (const json::exception&)
-  {
-    return false;
-  }
-}
-
+// A state document is applied whole or not at all. A chunk that starts as
+// one but cannot be read, and one too short for its length word, change
+// nothing and give -1, so that every caller reports the failure; only a
+// chunk that does not start as a document goes to the framework's raw
+// layout.
 int TavrelT510::ReadStateChunk(const iplug::ByteChunk& chunk, int startPos)
 {
-  int result = -1;
+  if (!chunk.Holds(startPos, 4))
+    return -1;
+
+  const int32_t n = GetInt32LE(chunk.GetData() + startPos);
+  const int64_t end = int64_t(startPos) + 4 + n;
+  // An end past the largest position cannot frame anything we wrote.
+  const int result = end <= std::numeric_limits<int32_t>::max() ? int(end) : -1;
   std::string text;
-  if (chunk.Holds(startPos, 4))
+  if (n > 0 && chunk.Holds(startPos + 4, n))
   {
-    const int32_t n = GetInt32LE(chunk.GetData() + startPos);
-    const int64_t end = int64_t(startPos) + 4 + n;
-    // An end past the largest position cannot frame anything we wrote.
-    result = end <= std::numeric_limits<int32_t>::max() ? int(end) : -1;
-    if (n > 0 && chunk.Holds(startPos + 4, n))
-    {
-      const char* doc = reinterpret_cast<const char*>(chunk.GetData()) + startPos + 4;
-      text.assign(doc, strnlen(doc, size_t(n)));
-    }
+    const char* doc = reinterpret_cast<const char*>(chunk.GetData()) + startPos + 4;
+    text.assign(doc, strnlen(doc, size_t(n)));
   }
 
-  if (!ApplyStateDocument(*this, text))
+  const std::optional<std::vector<Assignment>> assignments = ReadStateDocument(*this, text);
+  if (!assignments)
+  {
+    if (StartsAsJsonObject(chunk, startPos + 4))
+      return -1;
     ReadParameterBlock(chunk, startPos);
+    return result;
+  }
+  for (const Assignment& a : *assignments)
+    GetParam(a.paramIdx)->Set(a.value);
+  OnParamReset(iplug::kPresetRecall);
   return result;
 }
 

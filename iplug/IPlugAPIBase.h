@@ -40,6 +40,8 @@ public:
   // finish prints "Error N" with the error number, leaves a file already at
   // the path as it was and returns false.
   bool WriteProgramFile(const std::string& path);
+  // False, with nothing changed, for a file that is missing, not ours, or
+  // whose state the state reader refuses.
   bool ReadProgramFile(const std::string& path);
 };
 

@@ -150,7 +150,9 @@ bool IPlugAPIBase::ReadProgramFile(const std::string& path)
   const uint32_t kind = GetBE32(chunk, kKindOffset);
   if (kind == kOpaqueChunkKind)
   {
-    ReadStateChunk(chunk, StateBlockPosition(chunk));
+    // A state the reader refuses has changed nothing: the load failed.
+    if (ReadStateChunk(chunk, StateBlockPosition(chunk)) < 0)
+      return false;
   }
   else if (kind == kParamListKind)
   {

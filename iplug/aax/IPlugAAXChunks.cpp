@@ -63,8 +63,9 @@ AAX_Result IPlugAAX::GetChunk(uint32_t chunkId, PlugInChunk* chunk)
   return AAX_SUCCESS;
 }
 
-// Whatever the reader made of the data, the host is told every value and
-// that the state changed.
+// The answer is success whatever the reader made of the data. A state it
+// read is told to the host value by value, with the note that the state
+// changed; one it refused has changed nothing, so there is nothing to tell.
 AAX_Result IPlugAAX::SetChunk(uint32_t chunkId, const PlugInChunk* chunk)
 {
   if (chunkId != GetUniqueID())
@@ -74,7 +75,8 @@ AAX_Result IPlugAAX::SetChunk(uint32_t chunkId, const PlugInChunk* chunk)
 
   ByteChunk state;
   state.PutBytes(ChunkData(*chunk), chunk->size);
-  ReadStateChunk(state, 0);
+  if (ReadStateChunk(state, 0) < 0)
+    return AAX_SUCCESS;
   for (int i = 0; i < NParams(); ++i)
     SetParameterNormalizedValue(mParamIds[size_t(i)].c_str(), GetParam(i)->GetNormalized());
   SendAllParameterValues();

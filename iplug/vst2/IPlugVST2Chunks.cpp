@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace iplug {
 
@@ -92,8 +93,14 @@ void IPlugVST2::WriteBankBody(ByteChunk& chunk) const
 
 // Reads the slots in order while the position stays valid; a slot whose
 // record breaks off keeps what it had. Ends by recalling the current slot.
+// A slot state that the state reader refuses refuses the bank: the slots
+// get back the records they had, and none is recalled.
 int IPlugVST2::ReadBankBody(const ByteChunk& chunk, int startPos)
 {
+  std::vector<PresetSlot> kept;
+  for (int i = 0; i < NPresets(); ++i)
+    kept.push_back(*GetPreset(i));
+
   int pos = startPos;
   std::string name;
   for (int i = 0; i < NPresets() && pos >= 0; ++i)
@@ -133,6 +140,12 @@ int IPlugVST2::ReadBankBody(const ByteChunk& chunk, int startPos)
     }
 
     const int result = ReadStateChunk(chunk, pos);
+    if (result < 0)
+    {
+      for (int j = 0; j < NPresets(); ++j)
+        *GetPreset(j) = kept[size_t(j)];
+      return -1;
+    }
     if (result >= 1)
     {
       slot->chunk.Clear();

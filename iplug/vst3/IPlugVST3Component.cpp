@@ -75,7 +75,8 @@ v3_result IPlugVST3::GetComponentState(v3_bstream** stream)
 }
 
 // The values are restored whatever follows the state block; only a stream
-// that also holds the bypass flag counts as a complete state.
+// that also holds the bypass flag counts as a complete state. A state the
+// reader refuses has changed nothing, and there is no end to seek to.
 v3_result IPlugVST3::SetComponentState(v3_bstream** stream)
 {
   if (!stream)
@@ -88,6 +89,8 @@ v3_result IPlugVST3::SetComponentState(v3_bstream** stream)
   ByteChunk chunk;
   vst3::ReadStreamInPieces(stream, chunk, hostKeepsFailedReads);
   const int endOfState = ReadStateChunk(chunk, 0);
+  if (endOfState < 0)
+    return V3_FALSE;
   vst3::SeekStream(stream, endOfState);
 
   int32_t bypass = 0;

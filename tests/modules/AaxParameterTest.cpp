@@ -153,25 +153,27 @@ TEST_F(AaxEffectTest, ASetRestoresTheValuesAndReportsEachToTheHost)
   }
 }
 
-TEST_F(AaxEffectTest, DamagedDataStillAnswersSuccessAndForeignOrNegativeRecordsChangeNothing)
+// Damaged data is still answered with success, as AAX hosts expect.
+TEST_F(AaxEffectTest, DamagedForeignOrNegativeRecordsChangeNothing)
 {
   Create();
   plugin->UpdateParameterNormalizedValue("1", 0.25);
   const int32_t changes = Changes();
+  controller.setRequests.clear();
 
   ChunkRecord damaged(0);
   damaged.SetData({0xFF, 0xFF, 0xFF, 0x7F, '{', '"'});
   EXPECT_EQ(plugin->SetChunk(kPluginCode, &damaged.Get()), AAX_SUCCESS);
-  EXPECT_EQ(Changes(), changes + 1);
+  EXPECT_EQ(Changes(), changes);
+  EXPECT_TRUE(controller.setRequests.empty());
 
-  plugin->UpdateParameterNormalizedValue("1", 0.25);
   const std::vector<uint8_t> before = GetState();
   ChunkRecord record(0);
   record.SetData(before);
   EXPECT_EQ(plugin->SetChunk(iplug::FourCC("Othr"), &record.Get()), AAX_ERROR_INVALID_CHUNK_ID);
   record.Get().size = -1;
   EXPECT_NE(plugin->SetChunk(kPluginCode, &record.Get()), AAX_SUCCESS);
-  EXPECT_EQ(Changes(), changes + 1);
+  EXPECT_EQ(Changes(), changes);
   EXPECT_EQ(Normalized("1"), 0.25);
 }
 

@@ -188,29 +188,61 @@ TEST(StateChunk, ReadingRulesOfTheJsonPath)
   }
 }
 
-// A document the JSON path cannot read keeps what it stored so far, then the
-// raw reader takes the same bytes as doubles: the first value it reads is the
-// length word and the first four text bytes.
-TEST(StateChunk, DamagedDocumentsFallBackToTheRawReader)
+// A chunk that starts as a document is read whole or not at all: one it
+// cannot read stores nothing, runs no handler and gives -1.
+TEST(StateChunk, DocumentsThatCannotBeReadChangeNothing)
 {
+  const std::string entries = R"([{"name":"ratio","value":4},{"name":"threshold","value":-20}])";
   const char* documents[] = {
     R"({"params":[{"name":"ratio","value":4},{"name":"hiss","value":true}]})",
     R"({"params":[{"name":"ratio","value":4},{"name":"hiss","value":"5"}]})",
+    R"({"params":[{"name":"ratio","value":4},{"name":"hiss","value":"NaN"}]})",
+    R"({"params":[{"name":"ratio","value":4},{"name":"hiss","value":1e999}]})",
+    R"({"params":[{"name":"ratio","value":4},{"name":"hiss","value":null}]})",
     R"({"params":[{"name":"ratio","value":4},{"name":"hiss"}]})",
     R"({"params":[{"name":"ratio","value":4},{"name":7,"value":1}]})",
     R"({"params":[{"name":"ratio","value":4},null]})",
     R"({"params":[{"name":"ratio","value":4},5]})",
     R"({"params":{"a":{"name":"ratio","value":4}}})",
     R"({"params":"ratio"})",
-    R"([1,2])",
     R"({"params":[]} // comment)",
-    "",
+    " \t\r\n{\"params\":[{\"name\":\"ratio\",\"value\":4},{\"name\":\"hiss\",\"value\":false}]}",
   };
+  std::vector<iplug::ByteChunk> chunks;
   for (const char* document : documents)
+    chunks.push_back(Block(document));
+  chunks.push_back(Block(R"({"params":[)" + entries + "]}"));                   // nested one level too deep
+  chunks.push_back(Block(std::string(R"({"params":)") + '\0' + entries + "}")); // cut by a zero byte
+  const std::string whole = R"({"params":)" + entries + "}";
+  chunks.push_back(BlockWithText(whole, int32_t(whole.size()) + 1));  // length word past the end
+  chunks.push_back(BlockWithText(whole.substr(0, 30), int32_t(whole.size())));
+  chunks.push_back(BlockWithText(whole, 0));
+  chunks.push_back(BlockWithText(whole, -2));
+  chunks.push_back(BlockWithText(whole, 0x7FFFFFFF));
+
+  for (size_t i = 0; i < chunks.size(); ++i)
   {
-    SCOPED_TRACE(document);
+    SCOPED_TRACE(i);
     CountingPlugin plugin;
-    const auto chunk = Block(document);
+    plugin.GetParam(kParamThreshold)->Set(-10);
+    const std::vector<double> before = Values(plugin);
+    EXPECT_EQ(plugin.ReadStateChunk(chunks[i], 0), -1);
+    EXPECT_EQ(Values(plugin), before);
+    EXPECT_EQ(plugin.changes, 0);
+  }
+}
+
+// Any other chunk is read as today: a document that is not an object still
+// goes to the raw reader, which takes the same bytes as doubles: the first
+// value it reads is the length word and the first four text bytes.
+TEST(StateChunk, ChunksThatDoNotStartAsADocumentGoToTheRawReader)
+{
+  const char* texts[] = {R"([1,2])", R"("ratio")", "12", ""};
+  for (const char* text : texts)
+  {
+    SCOPED_TRACE(text);
+    CountingPlugin plugin;
+    const auto chunk = Block(text);
     EXPECT_EQ(plugin.ReadStateChunk(chunk, 0), chunk.Size());
     double firstRaw = 0.0;
     chunk.Get(&firstRaw, 0);
@@ -233,40 +265,23 @@ TEST(StateChunk, ZeroByteCutsTheText)
   EXPECT_EQ(plugin.ReadStateChunk(chunk, 0), chunk.Size());
   EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), 4.0);
   EXPECT_EQ(plugin.changes, kParamCount);
-
-  std::string broken = std::string(R"({"params":[{"name":"ratio")") + '\0' + R"(,"value":4}]})";
-  CountingPlugin fallback;
-  fallback.ReadStateChunk(Block(broken), 0);
-  EXPECT_NE(fallback.GetParam(kParamRatio)->Value(), 4.0); // read from the text's bytes instead
-  EXPECT_EQ(fallback.changes, kParamCount);
 }
 
-TEST(StateChunk, ShortAndOversizedLengthWords)
+TEST(StateChunk, ChunksTooShortForALengthWordChangeNothing)
 {
-  // Three bytes: no length word. The raw reader finds no value for the
-  // first parameter, sets it from 0.0 and leaves the rest.
-  CountingPlugin plugin;
-  plugin.GetParam(kParamThreshold)->Set(-10);
-  plugin.GetParam(kParamRatio)->Set(5);
+  iplug::ByteChunk empty;
   iplug::ByteChunk three;
-  three.PutBytes("abc", 3);
-  EXPECT_EQ(plugin.ReadStateChunk(three, 0), -1);
-  EXPECT_EQ(plugin.GetParam(kParamThreshold)->Value(), 0.0);
-  EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), 5.0);
-  EXPECT_EQ(plugin.changes, kParamCount);
-
-  // A length word near the largest 32-bit value never reads past the end.
-  CountingPlugin huge;
-  const std::string text = R"({"params":[]})";
-  EXPECT_EQ(huge.ReadStateChunk(BlockWithText(text, 0x7FFFFFF0), 0), 0x7FFFFFF4);
-  iplug::ByteChunk afterHeader;
-  const uint64_t header = 0;
-  afterHeader.Put(&header);
-  const int32_t largest = 0x7FFFFFFF;
-  afterHeader.Put(&largest);
-  afterHeader.PutBytes(text.data(), int(text.size()));
-  EXPECT_EQ(huge.ReadStateChunk(afterHeader, 8), -1);
-  EXPECT_EQ(huge.ReadStateChunk(afterHeader, -4), -1);
+  three.PutBytes("{}}", 3);
+  const std::pair<const iplug::ByteChunk*, int> reads[] = {{&empty, 0}, {&three, 0}, {&three, -4}, {&three, 1}};
+  for (const auto& [chunk, pos] : reads)
+  {
+    CountingPlugin plugin;
+    plugin.GetParam(kParamThreshold)->Set(-10);
+    const std::vector<double> before = Values(plugin);
+    EXPECT_EQ(plugin.ReadStateChunk(*chunk, pos), -1);
+    EXPECT_EQ(Values(plugin), before);
+    EXPECT_EQ(plugin.changes, 0);
+  }
 }
 
 TEST(StateChunk, RawParameterLayoutRestoresValueForValue)
