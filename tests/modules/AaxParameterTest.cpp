@@ -1,4 +1,5 @@
 #include "AaxEffectFixture.h"
+#include "StateRestoreTable.h"
 
 namespace tavrel::test {
 namespace {
@@ -175,6 +176,88 @@ TEST_F(AaxEffectTest, DamagedForeignOrNegativeRecordsChangeNothing)
   EXPECT_NE(plugin->SetChunk(kPluginCode, &record.Get()), AAX_SUCCESS);
   EXPECT_EQ(Changes(), changes);
   EXPECT_EQ(Normalized("1"), 0.25);
+}
+
+// An instance of the module as an AAX host drives it, with a controller of
+// its own that records what the instance reports.
+class AaxTarget : public StateTarget
+{
+public:
+  explicit AaxTarget(const RecordingEffect& effect)
+    : mEffect(effect)
+    , mPlugin(effect.EffectFactory()())
+  {
+    EXPECT_EQ(mPlugin->Initialize(&mController), AAX_SUCCESS);
+  }
+
+  void SetFromHost(int paramIdx, double normalized) override
+  {
+    EXPECT_EQ(mPlugin->UpdateParameterNormalizedValue(Id(paramIdx).c_str(), normalized), AAX_SUCCESS);
+  }
+
+  std::vector<float> Process() override
+  {
+    RenderBlock block(2, 512);
+    block.context.transport = &mTransport;
+    block.context.effect = mPlugin.get();
+    RenderContext* contexts[] = {&block.context};
+    mEffect.components.at(0)->render(contexts, contexts + 1);
+    return Joined(block.out);
+  }
+
+  std::vector<double> HostValues() override
+  {
+    return EachParameter([this](int i) {
+      double value = -1.0;
+      EXPECT_EQ(mPlugin->GetParameterNormalizedValue(Id(i).c_str(), &value), AAX_SUCCESS);
+      return value;
+    });
+  }
+
+  Told Load(const StateRow& row) override
+  {
+    ChunkRecord record(0);
+    record.SetData(row.bytes);
+    mController.setRequests.clear();
+    const int32_t changes = Changes();
+    Told told{mPlugin->SetChunk(kPluginCode, &record.Get()), {}};
+    for (const auto& [id, value] : mController.setRequests)
+      told.notices.push_back("set " + id + " " + ValueText(value));
+    if (Changes() != changes)
+      told.notices.push_back("state changed");
+    return told;
+  }
+
+  // Every value, as it now stands, and the note that the state changed.
+  Told ToldOnRestore() override
+  {
+    Told told{AAX_SUCCESS, {}};
+    const std::vector<double> values = HostValues();
+    for (int i = 0; i < kStateParams; ++i)
+      told.notices.push_back("set " + Id(i) + " " + ValueText(values[size_t(i)]));
+    told.notices.push_back("state changed");
+    return told;
+  }
+  Told ToldOnRefusal() override { return {AAX_SUCCESS, {}}; }
+
+private:
+  static std::string Id(int paramIdx) { return std::to_string(paramIdx + 1); }
+  int32_t Changes() const
+  {
+    int32_t count = -1;
+    mPlugin->GetNumberOfChanges(&count);
+    return count;
+  }
+
+  const RecordingEffect& mEffect;
+  TestController mController;
+  TestTransport mTransport;
+  std::unique_ptr<IEffectParameters> mPlugin;
+};
+
+TEST_F(AaxEffectTest, DamagedStatesAreRefusedWholeAndTheOthersRestored)
+{
+  CheckStateRows([this] { return std::make_unique<AaxTarget>(*effect); }, 1e-12);
 }
 
 TEST_F(AaxEffectTest, CompareMatchesTheCurrentStateBlockWithinTheRecordSize)

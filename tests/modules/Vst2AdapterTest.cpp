@@ -2,9 +2,14 @@
 // and the page from paths a host cannot drive on this platform (no editor
 // window), with the plug-in created in this process.
 #include "../unit/EditorFixture.h"
+#include "../unit/PresetTestSupport.h"
+#include "StateRestoreTable.h"
+#include "Vst2Host.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -81,6 +86,116 @@ TEST_F(Vst2Adapter, GesturesAndEditorResizeGoToTheHost)
                                               {0, kParamRatio, 0, 0.25f},
                                               {44, kParamRatio, 0, 0.0f},
                                               {15, 1000, 700, 0.0f}}));
+}
+
+std::string BE32(uint32_t value) { return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)}; }
+
+// An instance set up as a VST 2.4 host does, with its editor's page loaded,
+// that loads the state from a preset file chosen on the page.
+class PresetFileTarget : public StateTarget
+{
+public:
+  PresetFileTarget()
+  {
+    iplug::InstanceInfo info;
+    info.hostCallback = reinterpret_cast<void*>(&RecordHostCall);
+    mPlugin.reset(CreatePluginInstance(info));
+    vst_effect* effect = mPlugin->GetEffect();
+    effect->host_internal = &mHostCalls;
+    Dispatch(vst2::kOpen);
+    Dispatch(vst2::kSetSampleRate, 0, 44100.0f);
+    Dispatch(vst2::kSetBlockSize, kBlock);
+    Dispatch(vst2::kMainsChanged, 1);
+    mPlugin->OpenEditor(std::make_unique<RecordingWebView>(mLog));
+    mPlugin->OnNavigationCompleted(true);
+  }
+
+  void SetFromHost(int paramIdx, double normalized) override
+  {
+    vst_effect* effect = mPlugin->GetEffect();
+    effect->set_parameter(effect, uint32_t(paramIdx), float(normalized));
+  }
+
+  std::vector<float> Process() override
+  {
+    vst2::Buffers<float> in(2, kBlock);
+    for (auto& channel : in.samples)
+      for (int i = 0; i < kBlock; ++i)
+        channel[size_t(i)] = float(0.5 * std::sin(0.06 * i));
+    vst2::Buffers<float> out(2, kBlock);
+    vst_effect* effect = mPlugin->GetEffect();
+    effect->process_float(effect, in.Pointers(), out.Pointers(), kBlock);
+    return Joined(out.samples);
+  }
+
+  std::vector<double> HostValues() override
+  {
+    vst_effect* effect = mPlugin->GetEffect();
+    return EachParameter([effect](int i) { return effect->get_parameter(effect, uint32_t(i)); });
+  }
+
+  // The program file around the row's bytes, as the plug-in writes one, then
+  // the page's message for the preset of that name.
+  Told Load(const StateRow& row) override
+  {
+    const std::string state(row.bytes.begin(), row.bytes.end());
+    const std::string file = "CcnK" + BE32(uint32_t(72 + state.size())) + "FPCh" + BE32(1) +
+                             BE32(mPlugin->GetUniqueID()) + BE32(10000) + BE32(kStateParams) + "Empty" +
+                             std::string(23, '\0') + BE32(uint32_t(state.size() + 8)) + "tffp" +
+                             std::string("\0\0\x01\0", 4) + state;
+    WriteBytes(SettingsFolder() + "/Chosen.fxp", file);
+    mLog.calls.clear();
+    mHostCalls.clear();
+    const nlohmann::json message = {
+      {"msg", "SAMFUI"}, {"msgTag", 101}, {"ctrlTag", -1}, {"data", iplug::Base64Encode("Chosen", 6)}};
+    mPlugin->DispatchPageMessage(message.dump());
+
+    Told told{0, mLog.calls};
+    for (const HostCall& call : mHostCalls)
+      told.notices.push_back("host " + std::to_string(call.opcode));
+    return told;
+  }
+
+  // The page gets every value, then the host is asked to refresh its display.
+  Told ToldOnRestore() override
+  {
+    Told told;
+    for (int i = 0; i < kStateParams; ++i)
+    {
+      char call[64];
+      std::snprintf(call, sizeof call, "SPVFD(%i, %f)", i, mPlugin->GetParam(i)->GetNormalized());
+      told.notices.push_back(call);
+    }
+    told.notices.push_back("host " + std::to_string(vst2::kHostUpdateDisplay));
+    return told;
+  }
+  Told ToldOnRefusal() override { return {}; }
+
+private:
+  static constexpr int kBlock = 512;
+
+  static intptr_t RecordHostCall(vst_effect* effect, int32_t opcode, int32_t index, intptr_t value, void*, float opt)
+  {
+    // Time requests come with every block; what a load tells is the concern here.
+    if (opcode != vst2::kHostGetTime)
+      static_cast<std::vector<HostCall>*>(effect->host_internal)->push_back({opcode, index, value, opt});
+    return 0;
+  }
+
+  void Dispatch(int32_t opcode, intptr_t value = 0, float opt = 0.0f)
+  {
+    vst_effect* effect = mPlugin->GetEffect();
+    effect->control(effect, VST_EFFECT_OPCODE(opcode), 0, value, nullptr, opt);
+  }
+
+  std::vector<HostCall> mHostCalls;
+  WebViewLog mLog;
+  std::unique_ptr<TavrelT510> mPlugin;
+};
+
+TEST(PresetFile, DamagedStatesChosenOnThePageAreRefusedWholeAndTheOthersRestored)
+{
+  CheckStateRows([] { return std::make_unique<PresetFileTarget>(); }, 1e-6);
 }
 
 } // namespace

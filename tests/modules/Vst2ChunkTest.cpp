@@ -1,4 +1,5 @@
 // The program and bank chunks a VST 2.4 host stores and restores.
+#include "StateRestoreTable.h"
 #include "Vst2Host.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,62 @@ TEST(Vst2Chunk, SetWithTheBufferOfTheLastGet)
   ASSERT_GT(size, 0);
   EXPECT_EQ(plugin.Dispatch(kSetChunk, 1, size, data), 1);
   EXPECT_EQ(plugin.Text(kGetParamDisplay, kThreshold), "-3.0");
+}
+
+// An instance of the module as a host drives it, restoring the state as a
+// program chunk or as the one slot of a bank.
+class Vst2Target : public StateTarget
+{
+public:
+  explicit Vst2Target(int32_t index) : mIndex(index) { mPlugin.Prepare(44100.0, kBlock); }
+
+  void SetFromHost(int paramIdx, double normalized) override { mPlugin.Set(paramIdx, float(normalized)); }
+
+  std::vector<float> Process() override
+  {
+    Buffers<float> in = Sine<float>(2, kBlock, 0.5);
+    Buffers<float> out(2, kBlock);
+    vst2::Process(mPlugin, in, out);
+    return Joined(out.samples);
+  }
+
+  std::vector<double> HostValues() override
+  {
+    return EachParameter([this](int i) { return mPlugin.Get(i); });
+  }
+
+  Told Load(const StateRow& row) override
+  {
+    const Bytes slot = {5, 0, 0, 0, 'E', 'm', 'p', 't', 'y', 1};
+    const Bytes chunk = IsBank() ? Concat({kHeader, slot, row.bytes}) : Concat({kHeader, row.bytes});
+    mPlugin.automateCalls.clear();
+    mPlugin.updateDisplayCalls = 0;
+    Told told{mPlugin.SetChunk(mIndex, chunk), {}};
+    for (const AutomateCall& call : mPlugin.automateCalls)
+      told.notices.push_back("automate " + std::to_string(call.index));
+    if (mPlugin.updateDisplayCalls > 0)
+      told.notices.push_back("update display");
+    return told;
+  }
+  Told ToldOnRestore() override { return {1, {}}; }
+  Told ToldOnRefusal() override { return {0, {}}; }
+
+private:
+  static constexpr int kBlock = 512;
+  bool IsBank() const { return mIndex == 0; }
+
+  int32_t mIndex;
+  Instance mPlugin;
+};
+
+TEST(Vst2Chunk, DamagedProgramStatesAreRefusedWholeAndTheOthersRestored)
+{
+  CheckStateRows([] { return std::make_unique<Vst2Target>(1); }, 1e-6);
+}
+
+TEST(Vst2Chunk, DamagedBankStatesAreRefusedWholeAndTheOthersRestored)
+{
+  CheckStateRows([] { return std::make_unique<Vst2Target>(0); }, 1e-6);
 }
 
 } // namespace

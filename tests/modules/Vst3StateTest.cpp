@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 #include "MemoryStream.h"
 #include "PluginInstance.h"
+#include "StateRestoreTable.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,54 @@ TEST_F(Vst3StateRestore, BypassWordIsReadRightAfterTheStateBlock)
   EXPECT_EQ(target.Normalized(kHostBypass), 1.0);
   const std::vector<uint8_t> state = target.GetState();
   EXPECT_TRUE(std::equal(saved.begin(), saved.end() - 4, state.begin(), state.end() - 4));
+}
+
+// An instance of the bundle as a host drives it: automation with the
+// process calls, the state through the component, the values read back from
+// the controller.
+class Vst3Target : public StateTarget
+{
+public:
+  Vst3Target() { plugin.Start(2, V3_SAMPLE_32); }
+
+  void SetFromHost(int paramIdx, double normalized) override { changes.AddPoint(v3_param_id(paramIdx), 0, normalized); }
+
+  std::vector<float> Process() override
+  {
+    AudioBuffers<float> input = Sine<float>(2, kMaxBlock, 0.5, frames);
+    AudioBuffers<float> output(2, kMaxBlock);
+    EXPECT_EQ(plugin.Process(&input, output, &changes), V3_OK);
+    changes.Clear();
+    frames += kMaxBlock;
+    return Joined(output.samples);
+  }
+
+  std::vector<double> HostValues() override
+  {
+    return EachParameter([this](int i) { return plugin.Normalized(v3_param_id(i)); });
+  }
+
+  // The component state is the block and the bypass word; a stream cut
+  // short has lost the word.
+  Told Load(const StateRow& row) override
+  {
+    std::vector<uint8_t> stream = row.bytes;
+    if (!row.cutShort)
+      stream.insert(stream.end(), {0, 0, 0, 0});
+    return {plugin.SetState(stream), {}};
+  }
+  Told ToldOnRestore() override { return {V3_OK, {}}; }
+  Told ToldOnRefusal() override { return {V3_FALSE, {}}; }
+
+private:
+  PluginInstance plugin;
+  render::ParameterChanges changes;
+  int frames = 0;
+};
+
+TEST(Vst3State, DamagedStatesAreRefusedWholeAndTheOthersRestored)
+{
+  CheckStateRows([] { return std::make_unique<Vst3Target>(); }, 1e-12);
 }
 
 TEST(Vst3ControllerState, ControllerStateCallsSucceedAndTouchNothing)
