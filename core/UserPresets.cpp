@@ -1,6 +1,7 @@
 #include "core/TavrelT510.h"
 #include "iplug/FolderListing.h"
 #include "iplug/SettingsFolder.h"
+#include "iplug/Utf8.h"
 
 #include <string_view>
 
@@ -30,10 +31,13 @@ void TavrelT510::ScanUserPresets()
   iplug::CreateFolderIfMissing(folder);
   userPresetNames.clear();
 
+  // The page shows names and sends the chosen one back as UTF-8. A name that
+  // is not UTF-8 could only be shown with stand-in characters, which name no
+  // file, so it is not listed.
   for (const std::string& entry : iplug::ListFolder(folder))
   {
     const std::string_view name = entry;
-    if (name.ends_with(kPresetExtension))
+    if (name.ends_with(kPresetExtension) && iplug::IsValidUtf8(name))
       userPresetNames.emplace_back(name.substr(0, name.size() - kPresetExtension.size()));
   }
 }

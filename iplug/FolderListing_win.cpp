@@ -1,46 +1,23 @@
 #include "iplug/FolderListing.h"
+#include "iplug/WideText.h"
 
 #include <windows.h>
-
-#include <optional>
 
 namespace iplug {
 
 namespace {
 
-constexpr size_t kMaxNameLength = 260;
+constexpr size_t kMaxPathLength = 260;
 
-// Each byte becomes the character with that code.
-std::optional<std::wstring> WidenBytes(const std::string& text)
-{
-  if (text.size() > kMaxNameLength)
-    return std::nullopt;
-  std::wstring wide;
-  for (const char c : text)
-    wide.push_back(wchar_t(static_cast<unsigned char>(c)));
-  return wide;
-}
-
-// The plain C locale's narrowing: U+0000 to U+00FF become the byte of the
-// same value, anything else cannot be narrowed.
-std::optional<std::string> NarrowInCLocale(const wchar_t* name)
-{
-  std::string narrow;
-  for (; *name; ++name)
-  {
-    if (*name > 0xFF || narrow.size() == kMaxNameLength)
-      return std::nullopt;
-    narrow.push_back(char(*name));
-  }
-  return narrow;
-}
-
+// The names are UTF-8, as the program-file calls read them, so a listed name
+// opens its file. A long name that is not valid UTF-16 falls back to the
+// entry's short name, else becomes "?".
 std::string EntryName(const WIN32_FIND_DATAW& entry)
 {
-  if (auto name = NarrowInCLocale(entry.cFileName))
+  if (auto name = WideToValidUtf8(entry.cFileName))
     return *name;
   if (entry.cAlternateFileName[0])
-    if (auto shortName = NarrowInCLocale(entry.cAlternateFileName))
+    if (auto shortName = WideToValidUtf8(entry.cAlternateFileName))
       return *shortName;
   return "?";
 }
@@ -68,10 +45,10 @@ std::wstring SearchPattern(std::wstring folder)
 std::vector<std::string> ListFolder(const std::string& folder)
 {
   std::vector<std::string> names;
-  const auto wide = WidenBytes(folder);
-  if (folder.empty() || !wide)
+  const std::wstring wide = Utf8ToWide(folder);
+  if (wide.empty() || wide.size() > kMaxPathLength)
     return names;
-  const std::wstring full = FullPath(*wide);
+  const std::wstring full = FullPath(wide);
   if (full.empty())
     return names;
 

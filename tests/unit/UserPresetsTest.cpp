@@ -90,6 +90,38 @@ TEST(UserPresets, ScanKeepsEntriesEndingExactlyInExtension)
   EXPECT_EQ(listed, expected);
 }
 
+// Whatever the folder holds, a name in the list loads its own file when the
+// page sends it back; names the page cannot carry are left out.
+TEST(UserPresets, EveryListedNameLoadsItsFile)
+{
+  CountingPlugin writer;
+  writer.ScanUserPresets();
+  const auto before = writer.userPresetNames;
+  const std::string names[] = {"W\xC3\xA4rme", "\xE6\x97\xA5\xE6\x9C\xAC", "caf\xE9", "bad\xFF\xFE", "\xED\xA0\x80"};
+  for (size_t i = 0; i < std::size(names); ++i)
+  {
+    writer.GetParam(kParamThreshold)->Set(-10.0 * double(i + 1));
+    ASSERT_TRUE(writer.WriteProgramFile(SettingsFolder() + "/" + names[i] + ".fxp"));
+  }
+
+  CountingPlugin plugin;
+  plugin.ScanUserPresets();
+  std::vector<std::string> added;
+  for (const std::string& name : plugin.userPresetNames)
+    if (std::find(before.begin(), before.end(), name) == before.end())
+      added.push_back(name);
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(added, (std::vector<std::string>{"W\xC3\xA4rme", "\xE6\x97\xA5\xE6\x9C\xAC"}));
+
+  for (size_t i = 0; i < 2; ++i)
+  {
+    plugin.LoadUserPreset(names[i]);
+    EXPECT_EQ(plugin.GetParam(kParamThreshold)->Value(), -10.0 * double(i + 1)) << names[i];
+  }
+  for (const std::string& name : names)
+    fs::remove(SettingsFolder() + "/" + name + ".fxp");
+}
+
 TEST(UserPresets, NameThatLeavesTheFolderIsRefused)
 {
   CountingPlugin plugin; // its construction creates the settings folder

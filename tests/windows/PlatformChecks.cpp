@@ -66,15 +66,19 @@ void CheckUserPresets(CheckLog& log)
   log.Expect(file.size() > 72 && file[0] == 'C' && file[3] == 'K', "saving Warm writes the program file Warm.fxp");
   log.Expect(plugin->userPresetNames == std::vector<std::string>{"Warm"}, "the rescan lists Warm");
 
-  // Names the plain C locale can narrow come back byte for byte; others
-  // (here a Cyrillic letter) are not listed under their long name.
+  // Names come back as UTF-8, the form in which the program-file calls read
+  // paths, so a listed name loads its own file: an accented and a Cyrillic
+  // name alike.
   WriteBytes(folder + L"\\caf\u00E9.fxp", file);
   WriteBytes(folder + L"\\\u0416.fxp", file);
   WriteBytes(folder + L"\\notes.txt", {});
   CreateDirectoryW((folder + L"\\d.fxp").c_str(), nullptr);
   plugin->ScanUserPresets();
-  log.Expect(Sorted(plugin->userPresetNames) == std::vector<std::string>{"Warm", "caf\xE9", "d"},
-             "listing gives Warm, the Latin-1 name as single bytes and the folder d");
+  log.Expect(Sorted(plugin->userPresetNames) == std::vector<std::string>{"Warm", "caf\xC3\xA9", "d", "\xD0\x96"},
+             "listing gives Warm, the accented and the Cyrillic name in UTF-8, and the folder d");
+  plugin->SetParameterFromPlugin(kThreshold, 0.5);
+  plugin->LoadUserPreset("\xD0\x96");
+  log.Expect(plugin->GetParam(kThreshold)->GetNormalized() == 1.0, "the listed Cyrillic name loads its file");
   const auto entries = iplug::ListFolder(iplug::GetSettingsFolder("TavrelT510"));
   log.Expect(std::count(entries.begin(), entries.end(), ".") == 1 && std::count(entries.begin(), entries.end(), "..") == 1,
              "the listing includes . and ..");
@@ -92,8 +96,9 @@ void CheckUserPresets(CheckLog& log)
   plugin->SetParameterFromPlugin(kThreshold, 1.0);
   plugin->LoadUserPreset("bad\xFF");
   log.Expect(std::abs(plugin->GetParam(kThreshold)->GetNormalized() - 0.25) < 1e-12, "loading that name restores the threshold");
-  log.Expect(std::count(plugin->userPresetNames.begin(), plugin->userPresetNames.end(), "bad\xFF") == 0,
-             "that name is not listed");
+  log.Expect(std::count(plugin->userPresetNames.begin(), plugin->userPresetNames.end(), "bad\xFF") == 0 &&
+               std::count(plugin->userPresetNames.begin(), plugin->userPresetNames.end(), "bad\xEF\xBF\xBD") == 1,
+             "that name is listed with U+FFFD, the name its file has");
 }
 
 // The names in the settings folder other than "." and "..".
