@@ -50,22 +50,30 @@ TEST_F(PageCalls, DroppedWithoutWebView)
   EXPECT_TRUE(log.calls.empty());
 }
 
-// The call text "SAMFD(<tag>, <size>, \"<base64>\")" for a payload of 786414
-// bytes is 1048575 characters with a three-digit tag and one more with a
-// four-digit tag.
+// The call text "SAMFD(<tag>, <size>, \"<base64>\")" for a payload of
+// 12582894 bytes is one character short of the bound with a two-digit tag
+// and reaches it with a three-digit tag.
 TEST_F(PageCalls, CallsOfMaximumLengthOrMoreAreNotDelivered)
 {
-  const std::string payload(786414, 'x');
+  const std::string payload(12582894, 'x');
   const std::string base64 = iplug::Base64Encode(payload.data(), payload.size());
   OpenEditor();
-  for (const int tag : {100, 1000})
+  for (const int tag : {10, 100})
   {
-    const std::string expected = "SAMFD(" + std::to_string(tag) + ", 1048553, \"" + base64 + "\")";
+    const std::string expected = "SAMFD(" + std::to_string(tag) + ", 16777193, \"" + base64 + "\")";
     plugin->SendArbitraryMessageToPage(tag, int(payload.size()), payload.data());
-    if (expected.size() < iplug::WebViewEditorDelegate::kMaxCallLength)
-      EXPECT_EQ(TakeCalls(), std::vector<std::string>{expected});
+    if (tag == 10)
+    {
+      ASSERT_EQ(expected.size(), iplug::WebViewEditorDelegate::kMaxCallLength - 1);
+      const std::vector<std::string> calls = TakeCalls();
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_TRUE(calls[0] == expected);
+    }
     else
+    {
+      ASSERT_EQ(expected.size(), iplug::WebViewEditorDelegate::kMaxCallLength);
       EXPECT_TRUE(TakeCalls().empty());
+    }
   }
 }
 
