@@ -66,6 +66,17 @@ async function openDialog(editor, opener, dialog) {
 const presetEntries = (editor) => editor.page.$$eval("#presets option", (options) => options.map((o) => o.text));
 const theme = (editor) => editor.page.evaluate(() => document.documentElement.getAttribute("data-bs-theme"));
 
+// Saves the plug-in's current values under `name` through the Save Preset
+// dialog and waits for the list that answers the save.
+async function savePreset(editor, name) {
+  const lists = editor.calls.filter((c) => c.startsWith("SAMFD(200, ")).length;
+  await openDialog(editor, "#savePreset", "savePresetModal");
+  await editor.page.fill("#presetName", name);
+  await editor.page.click("#savePresetModalOk");
+  await editor.waitForCalls("SAMFD(200, ", lists + 1);
+  await editor.page.locator("#savePresetModal").waitFor({ state: "hidden" });
+}
+
 test("the page shows the instance's values, its About texts and the presets in its settings folder", async () => {
   await withEditor(async (editor) => {
     const state = await editor.state();
@@ -177,12 +188,7 @@ test("accented and non-Latin preset names save under their UTF-8 names, list as 
     for (const { name, threshold } of presets) {
       await pageEdit(editor, 0, threshold);
       await editor.waitForState((s) => near(toNormalized(0, s.params[0]), threshold), `threshold for ${name}`);
-      const lists = editor.calls.filter((c) => c.startsWith("SAMFD(200, ")).length;
-      await openDialog(editor, "#savePreset", "savePresetModal");
-      await editor.page.fill("#presetName", name);
-      await editor.page.click("#savePresetModalOk");
-      await editor.waitForCalls("SAMFD(200, ", lists + 1);
-      await editor.page.locator("#savePresetModal").waitFor({ state: "hidden" });
+      await savePreset(editor, name);
     }
     assert.deepEqual((await readdir(home.settings)).filter((f) => f.endsWith(".fxp")).sort(),
       presets.map((p) => `${p.name}.fxp`).sort());
@@ -195,6 +201,59 @@ test("accented and non-Latin preset names save under their UTF-8 names, list as 
       await editor.page.selectOption("#presets", name);
       await editor.waitForState((s) => near(toNormalized(0, s.params[0]), threshold), `${name} loaded`);
     }
+  });
+});
+
+test("a damaged preset file chosen in the Load Preset dialog leaves every control where it was", async () => {
+  await withEditor(async (editor, home) => {
+    await pageEdit(editor, 0, 0.5);
+    await pageEdit(editor, 2, 0.75);
+    await editor.waitForState((s) => s.params[0] === -30 && s.params[2] === 10, "the first edits");
+    await savePreset(editor, "Whole");
+    const whole = await readFile(join(home.settings, "Whole.fxp"));
+    await writeFile(join(home.settings, "Broken.fxp"), whole.subarray(0, whole.length >> 1));
+
+    // Other values, and a save, so that the list holds the damaged file.
+    await pageEdit(editor, 0, 0.25);
+    await pageEdit(editor, 1, 1);
+    await pageEdit(editor, 14, 1);
+    await editor.waitForState((s) => s.params[0] === -45 && s.params[1] === 20 && s.params[14] === 1, "the next edits");
+    await savePreset(editor, "Current");
+    assert.ok((await presetEntries(editor)).includes("Broken"));
+    const before = await editor.state();
+    const shown = await pageValues(editor);
+    const calls = editor.calls.length;
+
+    await openDialog(editor, "#loadPreset", "loadPresetModal");
+    await editor.page.selectOption("#presets", "Broken");
+    const chosen = Buffer.from(editor.posted.at(-1).data, "base64").toString("utf8");
+    assert.equal(chosen, "Broken");
+    // The bridge answers in the order it is asked, so this state follows the load.
+    assert.deepEqual((await editor.state()).params, before.params);
+    assert.deepEqual(await pageValues(editor), shown);
+    assert.deepEqual(editor.calls.slice(calls).filter((c) => !c.startsWith("SCVFD(")), []);
+  });
+});
+
+test("with 20,000 presets the list reaches the page, and so does the preset saved last", async () => {
+  const count = 20000;
+  // Names of a common length, for a list well past a mebibyte.
+  const name = (i) => `Session ${String(i).padStart(5, "0")} - bus glue, slow attack, fast release`;
+  await withEditor(async (editor) => {
+    const userPresets = async () => (await presetEntries(editor)).slice(3);
+    assert.equal((await userPresets()).length, count);
+    await savePreset(editor, "Saved last");
+    const listed = await userPresets();
+    assert.equal(listed.length, count + 1);
+    assert.ok(listed.includes("Saved last"));
+    assert.ok(listed.includes(name(count - 1)));
+  }, {
+    prepare: async (home) => {
+      for (let i = 0; i < count; i += 500) {
+        await Promise.all(Array.from({ length: Math.min(500, count - i) },
+          (_, k) => writeFile(join(home.settings, `${name(i + k)}.fxp`), "")));
+      }
+    },
   });
 });
 
