@@ -171,6 +171,7 @@ TEST(StateChunk, ReadingRulesOfTheJsonPath)
     {"threshold clamped low", R"({"params":[{"name":"threshold","value":-75}]})", -60, 0, 1},
     {"no snapping of gains", R"({"params":[{"name":"threshold","value":-12.34}]})", -12.34, 0, 1},
     {"later entry wins", R"({"params":[{"name":"ratio","value":2},{"name":"ratio","value":3}]})", -10, 0, 3},
+    {"extra members, no version", R"({"params":[{"name":"ratio","value":3,"unit":""}],"saved":true})", -10, 0, 3},
     {"blanks around the value", " \t\r\n{\"params\":[]}\n ", -10, 0, 1},
   };
   for (const auto& c : cases)
