@@ -21,8 +21,8 @@ class WebViewEditorDelegate : public IWebView
 public:
   // Page calls of this many characters or more are not delivered. The
   // longest call is the user preset list, one name per preset file: this
-  // holds 20,000 names of the longest a file name allows (251 bytes before
-  // ".fxp") twice over, and some 400,000 of 30 characters.
+  // holds 20,000 names of 251 characters (the most a 255-character file name
+  // leaves before ".fxp") twice over, and over 350,000 of 30 characters.
   static constexpr size_t kMaxCallLength = 16 * 1024 * 1024;
   // The message tag under which the page receives parameter descriptions.
   static constexpr int kParamDescriptionMsgTag = -1;
