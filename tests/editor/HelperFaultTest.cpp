@@ -39,6 +39,7 @@ constexpr auto kMostUiWait = 50ms;
 constexpr auto kMostUiHold = 50ms;
 // The helper's ending time and a margin.
 constexpr auto kMostClosing = 2000ms + 500ms;
+constexpr auto kKilledEnd = 1s;
 // What the editor may hold for a helper (input it has not read, a line it
 // has not finished), with room for this test's own screenshots.
 constexpr size_t kMostMemoryGrowth = 24u << 20;
@@ -141,8 +142,10 @@ protected:
     const editorhost::HeldTime::Spent longest = host->LongestUiCall();
     EXPECT_LT(longest.waited, kMostUiWait) << "a call waited " << Ms(longest.waited) << " ms";
     EXPECT_LT(longest.held, kMostUiHold) << "a call held the UI thread for " << Ms(longest.held) << " ms";
-    const std::vector<pid_t> running = RunningChildProcesses();
-    EXPECT_TRUE(running.empty()) << Described(running);
+    // What was killed with the helper's group comes here as an orphan, and
+    // may take a moment to end.
+    EXPECT_TRUE(host->runLoop.RunUntil([] { return RunningChildProcesses().empty(); }, kKilledEnd))
+      << Described(RunningChildProcesses());
     EXPECT_LT(mMemory.Growth(), kMostMemoryGrowth);
 
     std::srand(1);
@@ -258,7 +261,8 @@ TEST_P(HelperFault, EndlessLineBreaksTheHelper)
   Open(kEndlessLine);
   const pid_t helper = TheHelper(*host);
   ASSERT_TRUE(host->runLoop.RunUntil([&] { return errors.Written(); }, kPatience));
-  EXPECT_TRUE(host->runLoop.RunUntil([&] { return Reaped(helper) && RunningChildProcesses().empty(); }, kMostClosing))
+  EXPECT_TRUE(host->runLoop.RunUntil([&] { return Reaped(helper) && RunningChildProcesses().empty(); },
+                                     kMostClosing + kKilledEnd))
     << "the broken helper was not ended and reaped";
   RunWithAutomation(1s, 0.5);
   const std::string text = errors.Restore();
