@@ -140,8 +140,8 @@ protected:
     const auto closing = host->Close();
     EXPECT_LT(closing, kMostClosing) << "closing took " << std::chrono::duration<double>(closing).count() << " s";
     const editorhost::HeldTime::Spent longest = host->LongestUiCall();
-    EXPECT_LT(longest.waited, kMostUiWait) << "a call waited " << Ms(longest.waited) << " ms";
-    EXPECT_LT(longest.held, kMostUiHold) << "a call held the UI thread for " << Ms(longest.held) << " ms";
+    EXPECT_LT(longest.waited, kMostUiWait) << longest.waitedIn << " slept " << Ms(longest.waited) << " ms";
+    EXPECT_LT(longest.held, kMostUiHold) << longest.heldIn << " held the UI thread for " << Ms(longest.held) << " ms";
     // What was killed with the helper's group comes here as an orphan, and
     // may take a moment to end.
     EXPECT_TRUE(host->runLoop.RunUntil([] { return RunningChildProcesses().empty(); }, kKilledEnd))

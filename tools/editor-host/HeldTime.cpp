@@ -34,8 +34,16 @@ HeldTime::Scheduled HeldTime::SoFar()
 
 void LongestCall::Note(HeldTime::Spent spent)
 {
-  mLongest.held = std::max(mLongest.held, spent.held);
-  mLongest.waited = std::max(mLongest.waited, spent.waited);
+  if (spent.held > mLongest.held)
+  {
+    mLongest.held = spent.held;
+    mLongest.heldIn = spent.heldIn;
+  }
+  if (spent.waited > mLongest.waited)
+  {
+    mLongest.waited = spent.waited;
+    mLongest.waitedIn = spent.waitedIn;
+  }
 }
 
 } // namespace editorhost

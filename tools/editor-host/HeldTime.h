@@ -19,6 +19,9 @@ public:
   {
     Clock::duration held;
     Clock::duration waited;
+    // The calls that held and slept the longest, where they are named.
+    const char* heldIn = "";
+    const char* waitedIn = "";
   };
 
   HeldTime();
@@ -41,18 +44,18 @@ class LongestCall
 {
 public:
   template <class Call>
-  decltype(auto) Time(Call&& call)
+  decltype(auto) Time(const char* name, Call&& call)
   {
     const HeldTime clock;
     if constexpr (std::is_void_v<decltype(call())>)
     {
       call();
-      Note(clock.Now());
+      Note(Named(clock.Now(), name));
     }
     else
     {
       auto result = call();
-      Note(clock.Now());
+      Note(Named(clock.Now(), name));
       return result;
     }
   }
@@ -60,6 +63,12 @@ public:
   HeldTime::Spent Longest() const { return mLongest; }
 
 private:
+  static HeldTime::Spent Named(HeldTime::Spent spent, const char* name)
+  {
+    spent.heldIn = spent.waitedIn = name;
+    return spent;
+  }
+
   HeldTime::Spent mLongest{};
 };
 

@@ -17,9 +17,12 @@ struct RunLoopCalls
     if (!handler || fd < 0)
       return V3_INVALID_ARG;
     HostRunLoop& loop = Self(self);
-    loop.handlers.push_back(
-      {handler, fd, [&loop, handler, fd] { loop.pluginCalls.Time([&] { v3_cpp_obj(handler)->on_fd_is_set(handler, fd); }); },
-       nullptr});
+    loop.handlers.push_back({handler, fd,
+                             [&loop, handler, fd] {
+                               loop.pluginCalls.Time("the run loop's descriptor handler",
+                                                     [&] { v3_cpp_obj(handler)->on_fd_is_set(handler, fd); });
+                             },
+                             nullptr});
     return V3_OK;
   }
   static v3_result V3_API UnregisterEventHandler(void* self, v3_event_handler** handler)
@@ -33,8 +36,9 @@ struct RunLoopCalls
       return V3_INVALID_ARG;
     const auto interval = std::chrono::milliseconds(ms);
     HostRunLoop& loop = Self(self);
-    loop.timers.push_back({timer, interval, HostRunLoop::Clock::now() + interval,
-                           [&loop, timer] { loop.pluginCalls.Time([&] { v3_cpp_obj(timer)->on_timer(timer); }); }});
+    loop.timers.push_back({timer, interval, HostRunLoop::Clock::now() + interval, [&loop, timer] {
+                             loop.pluginCalls.Time("the run loop's timer", [&] { v3_cpp_obj(timer)->on_timer(timer); });
+                           }});
     return V3_OK;
   }
   static v3_result V3_API UnregisterTimer(void* self, v3_timer_handler** timer)

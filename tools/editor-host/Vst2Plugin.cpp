@@ -26,6 +26,21 @@ enum : int32_t
 
 constexpr int32_t kHostVersion = 1;
 
+const char* OpcodeName(int32_t opcode)
+{
+  switch (opcode)
+  {
+    case kEditOpen:
+      return "effEditOpen";
+    case kEditIdle:
+      return "effEditIdle";
+    case kEditGetRect:
+      return "effEditGetRect";
+    default:
+      return "a dispatcher call";
+  }
+}
+
 using Entry = vst_effect* (*)(void* hostCallback);
 using Callback = intptr_t (*)(vst_effect*, int32_t, int32_t, intptr_t, void*, float);
 
@@ -75,7 +90,7 @@ intptr_t Vst2Plugin::HostCallback(vst_effect* effect, int32_t opcode, int32_t in
 intptr_t Vst2Plugin::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
   const auto call = [&] { return mEffect->control(mEffect, VST_EFFECT_OPCODE(opcode), index, value, ptr, opt); };
-  return opcode == kEditClose || opcode == kClose ? call() : pluginCalls.Time(call);
+  return opcode == kEditClose || opcode == kClose ? call() : pluginCalls.Time(OpcodeName(opcode), call);
 }
 
 void Vst2Plugin::Prepare(float sampleRate, int blockSize)
@@ -94,7 +109,7 @@ float Vst2Plugin::Get(int index) const { return mEffect->get_parameter(mEffect, 
 
 void Vst2Plugin::Set(int index, float value)
 {
-  pluginCalls.Time([&] { mEffect->set_parameter(mEffect, uint32_t(index), value); });
+  pluginCalls.Time("setParameter", [&] { mEffect->set_parameter(mEffect, uint32_t(index), value); });
 }
 
 void Vst2Plugin::EditorSize(int& width, int& height)

@@ -36,7 +36,7 @@ v3_result V3_API ResizeView(void* self, v3_plugin_view** view, v3_view_rect* rec
   const int height = rect->bottom - rect->top;
   frame.resizeRequests.emplace_back(width, height);
   frame.window.Resize(width, height);
-  return frame.pluginCalls.Time([&] { return v3_cpp_obj(view)->on_size(view, rect); });
+  return frame.pluginCalls.Time("on_size", [&] { return v3_cpp_obj(view)->on_size(view, rect); });
 }
 
 constexpr Vst3EditorFrame::Vtable kVtable{
@@ -57,20 +57,21 @@ Vst3EditorFrame::Vst3EditorFrame(v3_edit_controller** controller, X11Window& win
   , window(window)
   , runLoop(runLoop)
 {
-  view = pluginCalls.Time([&] { return v3_cpp_obj(controller)->create_view(controller, "editor"); });
+  view = pluginCalls.Time("create_view", [&] { return v3_cpp_obj(controller)->create_view(controller, "editor"); });
   if (!view)
     throw std::runtime_error("the controller made no editor view");
   auto** frame = reinterpret_cast<v3_plugin_frame**>(this);
   v3_view_rect size{};
-  const bool setUp = pluginCalls.Time([&] {
+  const bool setUp = pluginCalls.Time("the view's set-up", [&] {
     return v3_cpp_obj(view)->is_platform_type_supported(view, V3_VIEW_PLATFORM_TYPE_X11) == V3_OK &&
            v3_cpp_obj(view)->set_frame(view, frame) == V3_OK && v3_cpp_obj(view)->get_size(view, &size) == V3_OK;
   });
   if (!setUp)
     throw std::runtime_error("the editor view refused the set-up");
   window.Resize(size.right - size.left, size.bottom - size.top);
-  if (pluginCalls.Time(
-        [&] { return v3_cpp_obj(view)->attached(view, window.ParentHandle(), V3_VIEW_PLATFORM_TYPE_X11); }) != V3_OK)
+  if (pluginCalls.Time("attached", [&] {
+        return v3_cpp_obj(view)->attached(view, window.ParentHandle(), V3_VIEW_PLATFORM_TYPE_X11);
+      }) != V3_OK)
     throw std::runtime_error("the editor view refused the window");
 }
 
