@@ -1,69 +1,28 @@
 #include "XvfbEnvironment.h"
 
+#include "PrivateXServer.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <stdexcept>
-#include <string>
-
-extern char** environ;
+#include <memory>
 
 namespace tavrel::test {
 
 namespace {
 
-pid_t gXvfb = 0;
+std::unique_ptr<PrivateXServer> gXServer;
 
-// A private X server of a display's size for this test process: Xvfb picks
-// a free display number and writes it to the descriptor it is given.
 class XvfbEnvironment : public ::testing::Environment
 {
 public:
-  void SetUp() override
-  {
-    int numberPipe[2];
-    if (pipe2(numberPipe, O_CLOEXEC) != 0)
-      throw std::runtime_error("no pipe for Xvfb");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                    const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1080x24"),
-                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), const_cast<char*>("-noreset"), nullptr};
-    const int result = posix_spawnp(&gXvfb, "Xvfb", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(numberPipe[1]);
-    std::string number;
-    char c;
-    while (result == 0 && read(numberPipe[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(numberPipe[0]);
-    if (result != 0 || number.empty())
-      throw std::runtime_error("Xvfb did not start");
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-  }
-
-  void TearDown() override
-  {
-    if (gXvfb > 0)
-    {
-      kill(gXvfb, SIGTERM);
-      waitpid(gXvfb, nullptr, 0);
-    }
-  }
+  void SetUp() override { gXServer = std::make_unique<PrivateXServer>(); }
+  void TearDown() override { gXServer.reset(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 } // namespace
 
-pid_t XvfbProcess() { return gXvfb; }
+pid_t XvfbProcess() { return gXServer ? gXServer->Process() : 0; }
 
 } // namespace tavrel::test
