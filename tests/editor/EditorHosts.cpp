@@ -49,11 +49,7 @@ public:
     v3_cpp_obj_unref(view);
     return {rect.right - rect.left, rect.bottom - rect.top};
   }
-  void Automate(int paramIdx, double normalized) override
-  {
-    v3_edit_controller** controller = mInstance.Controller();
-    v3_cpp_obj(controller)->set_parameter_normalised(controller, v3_param_id(paramIdx), normalized);
-  }
+  void Automate(int paramIdx, double normalized) override { mInstance.SetParameter(v3_param_id(paramIdx), normalized); }
   double Value(int paramIdx) override
   {
     v3_edit_controller** controller = mInstance.Controller();

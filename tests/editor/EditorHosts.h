@@ -22,7 +22,9 @@ public:
   virtual void Close() = 0;
   // The editor size the plug-in gives before it opens.
   virtual std::pair<int, int> EditorSize() = 0;
-  // A parameter change the host makes, as automation does.
+  // A parameter change the host makes, as automation does: the editor
+  // hears of it at once, the audio path with the next block. Not while
+  // another thread processes.
   virtual void Automate(int paramIdx, double normalized) = 0;
   virtual double Value(int paramIdx) = 0;
   // The values the plug-in told the host it set for a parameter.
