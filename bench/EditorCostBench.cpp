@@ -11,7 +11,10 @@
 // - their wake-ups per second (context switches of all their threads).
 // The page at rest is what a first opening shows once it has settled.
 //
-// Usage: tavrel_editor_bench [--runs N] [--seconds S] [vst3|vst2]...
+// Usage: tavrel_editor_bench [--runs N] [--seconds S] [--module PATH] [vst3|vst2]...
+// --module opens a module other than the one built with the benchmark (a
+// bundle folder for VST3, a shared object for VST 2.4), such as a copy of an
+// earlier build.
 #include "EditorHosts.h"
 #include "PageLandmarks.h"
 #include "PrivateXServer.h"
@@ -48,7 +51,8 @@ struct ProcessSample
 {
   std::string name;
   long long ticks = 0;
-  long long switches = 0;
+  // Context switches per thread: a thread that ends takes its count along.
+  std::map<std::string, long long> switches;
 };
 
 std::string ReadFile(const std::string& path)
@@ -132,7 +136,7 @@ ProcessSample Sample(pid_t pid)
       std::istringstream status(ReadFile(dir + "/task/" + entry->d_name + "/status"));
       for (std::string line; std::getline(status, line);)
         if (line.find("ctxt_switches:") != std::string::npos)
-          sample.switches += std::stoll(line.substr(line.find(':') + 1));
+          sample.switches[entry->d_name] += std::stoll(line.substr(line.find(':') + 1));
     }
     closedir(tasks);
   }
@@ -181,7 +185,12 @@ Cost Measure(EditorHost& host, pid_t xServer, std::chrono::seconds time)
   {
     const auto earlier = before.find(pid);
     const long long ticks = sample.ticks - (earlier == before.end() ? 0 : earlier->second.ticks);
-    const long long switches = sample.switches - (earlier == before.end() ? 0 : earlier->second.switches);
+    long long switches = 0;
+    for (const auto& [thread, count] : sample.switches)
+    {
+      const bool counted = earlier != before.end() && earlier->second.switches.count(thread);
+      switches += count - (counted ? earlier->second.switches.at(thread) : 0);
+    }
     cost.percent[sample.name] += 100.0 * double(ticks) / ticksPerSecond / seconds;
     cost.wakeups[sample.name] += double(switches) / seconds;
   }
@@ -202,12 +211,6 @@ std::string Describe(const Cost& cost)
   return parts + text;
 }
 
-bool ShowsAnyOfThePage(const Screenshot& shot)
-{
-  return shot.width >= 800 && shot.height >= 600 && shot.At(tavrel::test::kEdgeX, tavrel::test::kEdgeY) ==
-                                                       tavrel::test::kEdgeGold;
-}
-
 struct Opening
 {
   double anyOfThePageMs = -1;
@@ -224,7 +227,7 @@ Opening OpenAndWatch(EditorHost& host, const Screenshot& atRest)
   host.runLoop.RunUntil(
     [&] {
       const Screenshot shot = host.window.Capture();
-      if (opening.anyOfThePageMs < 0 && ShowsAnyOfThePage(shot))
+      if (opening.anyOfThePageMs < 0 && tavrel::test::ShowsAnyOfThePageAt(shot, 0, 0))
         opening.anyOfThePageMs = since();
       if (shot.pixels == atRest.pixels)
       {
@@ -244,9 +247,10 @@ double Median(std::vector<double> values)
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void RunFormat(const std::string& format, int runs, std::chrono::seconds time, pid_t xServer)
+void RunFormat(const std::string& format, const std::string& module, int runs, std::chrono::seconds time,
+               pid_t xServer)
 {
-  std::unique_ptr<EditorHost> host = tavrel::test::MakeEditorHost(format);
+  std::unique_ptr<EditorHost> host = tavrel::test::MakeEditorHost(format, module);
   host->Automate(tavrel::kParamThreshold, kThresholdBeforeOpening);
 
   host->Open();
@@ -296,6 +300,7 @@ int main(int argc, char** argv)
 {
   int runs = 3;
   int seconds = 20;
+  std::string module;
   std::vector<std::string> formats;
   for (int i = 1; i < argc; ++i)
   {
@@ -303,6 +308,8 @@ int main(int argc, char** argv)
       runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
       seconds = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc)
+      module = argv[++i];
     else
       formats.emplace_back(argv[i]);
   }
@@ -317,7 +324,7 @@ int main(int argc, char** argv)
 
   tavrel::test::PrivateXServer xServer;
   for (const std::string& format : formats)
-    RunFormat(format, runs, std::chrono::seconds(seconds), xServer.Process());
+    RunFormat(format, module, runs, std::chrono::seconds(seconds), xServer.Process());
   std::filesystem::remove_all(folder);
   return 0;
 }
