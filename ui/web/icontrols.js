@@ -467,6 +467,8 @@ class iNeedleVUMeter extends iControl {
     this._buildDrawing(options.id);
     this._vuVal = 0;
     this._envVuVal = 0;
+    // A page shown again is drawn afresh, the needle with its first drawing.
+    document.addEventListener("visibilitychange", () => { this._framesSinceSettled = 0; });
     this._animate();
   }
 
