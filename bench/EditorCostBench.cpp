@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -322,9 +323,18 @@ int main(int argc, char** argv)
     return 1;
   setenv("XDG_DATA_HOME", folder, 1);
 
-  tavrel::test::PrivateXServer xServer;
-  for (const std::string& format : formats)
-    RunFormat(format, module, runs, std::chrono::seconds(seconds), xServer.Process());
+  int status = 0;
+  try
+  {
+    tavrel::test::PrivateXServer xServer;
+    for (const std::string& format : formats)
+      RunFormat(format, module, runs, std::chrono::seconds(seconds), xServer.Process());
+  }
+  catch (const std::exception& error)
+  {
+    std::fprintf(stderr, "tavrel_editor_bench: %s\n", error.what());
+    status = 1;
+  }
   std::filesystem::remove_all(folder);
-  return 0;
+  return status;
 }

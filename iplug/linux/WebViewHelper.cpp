@@ -87,7 +87,8 @@ struct Helper
   // values. Until then the plug is mapped, so that the engine lays the page
   // out and paints it, but lies outside the host's window.
   bool pageShown = false;
-  bool showing = false;
+  // The plug-in said the page-load sequence has run.
+  bool pageReady = false;
   int x = 0;
   int y = 0;
   // While the host's window cannot be seen the view is hidden, and the
@@ -155,9 +156,9 @@ void OnFrameWithValuesDrawn(GObject* view, GAsyncResult* result, gpointer)
 // This runs apart from the page's scripts, which see none of it.
 void ShowPageWithItsValues()
 {
-  if (gHelper.showing)
+  if (gHelper.pageReady)
     return;
-  gHelper.showing = true;
+  gHelper.pageReady = true;
   static constexpr char kDrawnAtRest[] =
     "await Promise.all(document.getAnimations()"
     ".filter(function(a){return a.effect&&isFinite(a.effect.getComputedTiming().endTime)})"
@@ -289,6 +290,7 @@ gboolean OnPressInPage(GtkWidget*, GdkEventButton* event, gpointer)
 void OnPlugDestroyed(GtkWidget*, gpointer)
 {
   gHelper.plug = nullptr;
+  gHelper.view = nullptr;
   Quit(nullptr);
 }
 
@@ -302,6 +304,7 @@ void ClosePage()
   {
     g_signal_handlers_disconnect_by_func(gHelper.plug, reinterpret_cast<gpointer>(OnPlugDestroyed), nullptr);
     gtk_widget_destroy(gHelper.plug);
+    gHelper.plug = nullptr;
   }
   gHelper.view = nullptr;
   g_object_unref(gHelper.scripts);
