@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,7 @@ struct Shared
 {
   std::function<void(const std::vector<std::string>&)> onBatch;
   std::function<void()> onEnd;
+  std::function<bool(const std::string&)> mayWait;
   std::mutex mutex;
   std::condition_variable patienceEnded;
   std::vector<std::string> lines;
@@ -72,13 +74,16 @@ gboolean HandOverPatiently(gpointer)
 
 void Queue(Shared& shared, std::vector<std::string>&& lines, bool ended)
 {
+  bool urgent = ended;
+  for (const std::string& line : lines)
+    urgent = urgent || !shared.mayWait(line);
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(shared.mutex);
     for (std::string& line : lines)
       shared.lines.push_back(std::move(line));
     shared.ended = shared.ended || ended;
-    wake = !shared.handOverPending && (!shared.patient || ended);
+    wake = !shared.handOverPending && (!shared.patient || urgent);
     shared.handOverPending = shared.handOverPending || wake;
   }
   if (wake)
@@ -104,6 +109,12 @@ void Read(int fd, Shared& shared)
     pending.erase(0, start);
     if (!lines.empty())
       Queue(shared, std::move(lines), false);
+    // The rest of a line, and whatever else is there already, is read on
+    // without a pause, so the plug-in's write of a long one (the page
+    // itself) never waits for patience.
+    pollfd more{fd, POLLIN, 0};
+    if (!pending.empty() || poll(&more, 1, 0) > 0)
+      continue;
     std::unique_lock<std::mutex> lock(shared.mutex);
     shared.patienceEnded.wait_for(lock, kPatientReadInterval, [&] { return !shared.patient; });
   }
@@ -112,11 +123,13 @@ void Read(int fd, Shared& shared)
 
 } // namespace
 
-void StartReading(int fd, std::function<void(const std::vector<std::string>&)> onBatch, std::function<void()> onEnd)
+void StartReading(int fd, std::function<void(const std::vector<std::string>&)> onBatch, std::function<void()> onEnd,
+                  std::function<bool(const std::string&)> mayWait)
 {
   Shared& shared = TheShared();
   shared.onBatch = std::move(onBatch);
   shared.onEnd = std::move(onEnd);
+  shared.mayWait = std::move(mayWait);
   std::thread([fd, &shared] { Read(fd, shared); }).detach();
 }
 

@@ -14,14 +14,17 @@
 namespace incoming_lines {
 
 // `onBatch` runs on the default main context for each batch; `onEnd` runs
-// there once, after the last batch, when the input has ended.
+// there once, after the last batch, when the input has ended. `mayWait`
+// tells the lines that may wait while patient.
 void StartReading(int fd, std::function<void(const std::vector<std::string>&)> onBatch,
-                  std::function<void()> onEnd);
+                  std::function<void()> onEnd, std::function<bool(const std::string&)> mayWait);
 
 // For a page nobody can see: while patient, the thread reads what has
-// gathered every so often, and the main loop takes the lines every few
-// seconds, still all of them and in order. Ending patience hands over what
-// has been read at once, before it returns, and reading goes on as before.
+// gathered every so often, once the pipe is empty, and the main loop takes
+// the lines every few seconds, still all of them and in order; a line that
+// may not wait is handed over at once with all before it. Ending patience
+// hands over what has been read at once, before it returns, and reading
+// goes on as before.
 void SetPatient(bool patient);
 
 } // namespace incoming_lines

@@ -153,17 +153,22 @@ void OnFrameWithValuesDrawn(GObject* view, GAsyncResult* result, gpointer)
 // page is shown once it has drawn itself with those values at rest: after
 // the transitions they started (a switch sliding on) have ended, and two
 // frames of its own later, the first of them on its way to this process.
-// This runs apart from the page's scripts, which see none of it.
+// The transitions are looked for once the page has drawn a frame, since a
+// page loaded where nobody can see it starts them only then. This runs
+// apart from the page's scripts, which see none of it.
 void ShowPageWithItsValues()
 {
   if (gHelper.pageReady)
     return;
   gHelper.pageReady = true;
   static constexpr char kDrawnAtRest[] =
+    "function frames(n){return new Promise(function(drawn){(function next(){"
+    "if(n--<=0)drawn();else requestAnimationFrame(next)})()})}"
+    "await frames(1);"
     "await Promise.all(document.getAnimations()"
     ".filter(function(a){return a.effect&&isFinite(a.effect.getComputedTiming().endTime)})"
     ".map(function(a){return a.finished.catch(function(){})}));"
-    "await new Promise(function(drawn){requestAnimationFrame(function(){requestAnimationFrame(drawn)})});";
+    "await frames(2);";
   webkit_web_view_call_async_javascript_function(gHelper.view, kDrawnAtRest, -1, nullptr, nullptr, "helper",
                                                  nullptr, OnFrameWithValuesDrawn, nullptr);
 }
@@ -372,7 +377,9 @@ int main(int argc, char** argv)
   gHelper.viewability =
     std::make_unique<Viewability>(gdk_window_get_display(plugWindow), parent, ShowViewWhileViewable);
 
-  incoming_lines::StartReading(STDIN_FILENO, RunCommands, [] { Quit(nullptr); });
+  // Page calls wait while nobody can see the page; loading it does not.
+  incoming_lines::StartReading(STDIN_FILENO, RunCommands, [] { Quit(nullptr); },
+                               [](const std::string& line) { return line.rfind(protocol::kEval, 0) == 0; });
   gtk_main();
   ClosePage();
   // The plug-in waits for the end of our output, which comes when we end,

@@ -55,6 +55,9 @@ Screenshot Crop(const Screenshot& shot, const Box& box)
   return part;
 }
 
+// Where a box of the page lies in a picture of the front panel alone.
+Box InPanel(const Box& box) { return {box.x - kFrontPanel.x, box.y - kFrontPanel.y, box.width, box.height}; }
+
 // A binary PPM file as Screenshot::Save writes it.
 Screenshot ReadPpm(const char* path)
 {
@@ -126,10 +129,7 @@ TEST_P(EditorAtRest, FirstVisibleFrameShowsTheValuesSetBeforeOpening)
     },
     kPatience));
   const Screenshot before = FrontPanelAsBefore();
-  EXPECT_EQ(Crop(first, kThresholdKnobAndValue).pixels,
-            Crop(before, {kThresholdKnobAndValue.x - kFrontPanel.x, kThresholdKnobAndValue.y - kFrontPanel.y,
-                          kThresholdKnobAndValue.width, kThresholdKnobAndValue.height})
-              .pixels);
+  EXPECT_EQ(Crop(first, kThresholdKnobAndValue).pixels, Crop(before, InPanel(kThresholdKnobAndValue)).pixels);
   EXPECT_EQ(Crop(first, kFrontPanel).pixels, before.pixels);
 }
 
@@ -207,6 +207,30 @@ TEST_P(EditorAtRest, HiddenHostWindowShowsWhatChangedMeanwhile)
   host->Close();
   OpenAndSettle();
   EXPECT_EQ(Crop(afterShowing, kFrontPanel).pixels, Crop(Shot(), kFrontPanel).pixels);
+}
+
+// A host that opens the editor in a window it shows only later (as a
+// dialog box is shown once it is laid out): the page loads meanwhile, the
+// first frame of it that shows already holds the plug-in's values (the
+// COMP. ON/OFF switch lit, which the page shows only once it has them), and
+// the threshold set before opening shows.
+TEST_P(EditorAtRest, OpenedInAHiddenWindowShowsThePageOnceShown)
+{
+  host->window.SetTopLevelShown(false);
+  ASSERT_TRUE(host->Open());
+  host->runLoop.RunFor(kSettle);
+  host->window.SetTopLevelShown(true);
+  Screenshot first;
+  ASSERT_TRUE(host->runLoop.RunUntil(
+    [&] {
+      first = Shot();
+      return ShowsAnyOfThePageAt(first, 0, 0);
+    },
+    kPatience));
+  EXPECT_TRUE(ShowsPageAt(first, 0, 0));
+  host->runLoop.RunFor(kSettle);
+  EXPECT_EQ(Crop(Shot(), kThresholdKnobAndValue).pixels,
+            Crop(FrontPanelAsBefore(), InPanel(kThresholdKnobAndValue)).pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditorAtRest, ::testing::Values("vst3", "vst2"));
