@@ -90,6 +90,20 @@ protected:
 
   Screenshot Shot() { return host->window.Capture(); }
 
+  // Looks at every frame until one shows any of the page.
+  Screenshot FirstFrameShowingThePage()
+  {
+    Screenshot first;
+    EXPECT_TRUE(host->runLoop.RunUntil(
+      [&] {
+        first = Shot();
+        return ShowsAnyOfThePageAt(first, 0, 0);
+      },
+      kPatience))
+      << "the page never showed";
+    return first;
+  }
+
   void OpenAndSettle()
   {
     ASSERT_TRUE(host->Open());
@@ -121,13 +135,7 @@ TEST_P(EditorAtRest, FrontPanelLooksAsBefore)
 TEST_P(EditorAtRest, FirstVisibleFrameShowsTheValuesSetBeforeOpening)
 {
   ASSERT_TRUE(host->Open());
-  Screenshot first;
-  ASSERT_TRUE(host->runLoop.RunUntil(
-    [&] {
-      first = Shot();
-      return ShowsAnyOfThePageAt(first, 0, 0);
-    },
-    kPatience));
+  const Screenshot first = FirstFrameShowingThePage();
   const Screenshot before = FrontPanelAsBefore();
   EXPECT_EQ(Crop(first, kThresholdKnobAndValue).pixels, Crop(before, InPanel(kThresholdKnobAndValue)).pixels);
   EXPECT_EQ(Crop(first, kFrontPanel).pixels, before.pixels);
@@ -220,13 +228,7 @@ TEST_P(EditorAtRest, OpenedInAHiddenWindowShowsThePageOnceShown)
   ASSERT_TRUE(host->Open());
   host->runLoop.RunFor(kSettle);
   host->window.SetTopLevelShown(true);
-  Screenshot first;
-  ASSERT_TRUE(host->runLoop.RunUntil(
-    [&] {
-      first = Shot();
-      return ShowsAnyOfThePageAt(first, 0, 0);
-    },
-    kPatience));
+  const Screenshot first = FirstFrameShowingThePage();
   EXPECT_TRUE(ShowsPageAt(first, 0, 0));
   host->runLoop.RunFor(kSettle);
   EXPECT_EQ(Crop(Shot(), kThresholdKnobAndValue).pixels,
