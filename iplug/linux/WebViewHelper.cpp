@@ -250,10 +250,9 @@ void ShowViewWhileViewable(bool viewable)
   incoming_lines::SetPatient(!viewable);
   if (!gHelper.view)
     return;
-  if (viewable)
-    gtk_widget_show(GTK_WIDGET(gHelper.view));
-  else
-    gtk_widget_hide(GTK_WIDGET(gHelper.view));
+  // Unmapped, not hidden: it keeps its size, so the page is not laid out
+  // anew for a view of no size, which can leave it scrolled.
+  gtk_widget_set_child_visible(GTK_WIDGET(gHelper.view), viewable);
 }
 
 void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
