@@ -110,7 +110,12 @@ private:
     if (word == protocol::kMessage)
       mEditor.OnMessageFromWebView(argument);
     else if (word == protocol::kLoaded)
+    {
       mEditor.OnNavigationCompleted(argument == "1");
+      // Sent after everything the page-load sequence sent, so the helper
+      // shows no page without the plug-in's values.
+      mHelper->SendLine(protocol::kPageReady);
+    }
     else if (word == protocol::kFailed)
     {
       const nlohmann::json why = nlohmann::json::parse(argument, nullptr, false);

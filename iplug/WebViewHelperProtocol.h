@@ -9,6 +9,8 @@
 //   html <text>           shown as a document without a base URL
 //   eval <text>           evaluated in the current document, not waited for
 //   bounds <x> <y> <w> <h>
+//   page-ready            the page-load sequence has run: the page is shown
+//                         once it has drawn what that sequence sent
 // From the helper (its standard output):
 //   message <JSON>        one message the page posted, as JSON text
 //   loaded <0 or 1>       a navigation completed, 1 when it succeeded
@@ -20,6 +22,7 @@ inline constexpr const char* kScriptAtEnd = "script-end";
 inline constexpr const char* kHtml = "html";
 inline constexpr const char* kEval = "eval";
 inline constexpr const char* kBounds = "bounds";
+inline constexpr const char* kPageReady = "page-ready";
 
 inline constexpr const char* kMessage = "message";
 inline constexpr const char* kLoaded = "loaded";

@@ -11,6 +11,9 @@
 // with it.
 #include "ClickToFocus.h"
 #include "Descendants.h"
+#include "GuardedCalls.h"
+#include "IncomingLines.h"
+#include "Viewability.h"
 #include "iplug/WebViewHelperProtocol.h"
 
 #include <gdk/gdkx.h>
@@ -30,7 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,18 @@ struct Helper
   bool loading = false;
   bool navigationFailed = false;
   std::unique_ptr<ClickToFocus> focus;
+  // The page shows in the host's window only once it holds the plug-in's
+  // values. Until then the plug is mapped, so that the engine lays the page
+  // out and paints it, but lies outside the host's window.
+  bool pageShown = false;
+  // The plug-in said the page-load sequence has run.
+  bool pageReady = false;
+  int x = 0;
+  int y = 0;
+  // While the host's window cannot be seen the view is hidden, and the
+  // engine stops painting the page and throttles its timers as it does for
+  // a hidden tab; the page's scripts still run every call, in order.
+  std::unique_ptr<Viewability> viewability;
 };
 
 Helper gHelper;
@@ -92,27 +107,95 @@ void AddScript(const std::string& text, WebKitUserScriptInjectionTime when)
   webkit_user_script_unref(script);
 }
 
+// Far enough left and up that no part of the page is inside the host's
+// window, within X's coordinates.
+constexpr int kOutOfSight = -30000;
+
+void PlacePlug(int width, int height)
+{
+  GdkWindow* window = gtk_widget_get_window(gHelper.plug);
+  if (!window)
+    return;
+  if (width <= 0 || height <= 0)
+  {
+    width = gdk_window_get_width(window);
+    height = gdk_window_get_height(window);
+  }
+  if (gHelper.pageShown)
+    gdk_window_move_resize(window, gHelper.x, gHelper.y, width, height);
+  else
+    gdk_window_move_resize(window, kOutOfSight, kOutOfSight, width, height);
+}
+
 void SetBounds(const std::string& argument)
 {
   int x = 0, y = 0, width = 0, height = 0;
   if (std::sscanf(argument.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4 || width <= 0 || height <= 0)
     return;
+  gHelper.x = x;
+  gHelper.y = y;
   gtk_widget_set_size_request(GTK_WIDGET(gHelper.view), width, height);
   gtk_window_resize(GTK_WINDOW(gHelper.plug), width, height);
-  if (GdkWindow* window = gtk_widget_get_window(gHelper.plug))
-    gdk_window_move_resize(window, x, y, width, height);
+  PlacePlug(width, height);
 }
 
-void RunCommand(const std::string& line)
+void OnFrameWithValuesDrawn(GObject* view, GAsyncResult* result, gpointer)
 {
-  if (!gHelper.view)
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+    g_object_unref(value);
+  if (!gHelper.plug)
     return;
-  const size_t blank = line.find(' ');
-  const std::string word = line.substr(0, blank);
-  const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
+  gHelper.pageShown = true;
+  PlacePlug(0, 0);
+}
+
+// Everything the page-load sequence sent has been handed to the engine. The
+// page is shown once it has drawn itself with those values at rest: after
+// the transitions they started (a switch sliding on) have ended, and two
+// frames of its own later, the first of them on its way to this process.
+// The transitions are looked for once the page has drawn a frame, since a
+// page loaded where nobody can see it starts them only then. This runs
+// apart from the page's scripts, which see none of it.
+void ShowPageWithItsValues()
+{
+  if (gHelper.pageReady)
+    return;
+  gHelper.pageReady = true;
+  static constexpr char kDrawnAtRest[] =
+    "function frames(n){return new Promise(function(drawn){(function next(){"
+    "if(n--<=0)drawn();else requestAnimationFrame(next)})()})}"
+    "await frames(1);"
+    "await Promise.all(document.getAnimations()"
+    ".filter(function(a){return a.effect&&isFinite(a.effect.getComputedTiming().endTime)})"
+    ".map(function(a){return a.finished.catch(function(){})}));"
+    "await frames(2);";
+  webkit_web_view_call_async_javascript_function(gHelper.view, kDrawnAtRest, -1, nullptr, nullptr, "helper",
+                                                 nullptr, OnFrameWithValuesDrawn, nullptr);
+}
+
+void Evaluate(std::vector<std::string>& calls)
+{
+  if (calls.empty())
+    return;
+  if (!gHelper.loading)
+  {
+    const std::string script = GuardedCalls(calls);
+    webkit_web_view_evaluate_javascript(gHelper.view, script.data(), gssize(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+  calls.clear();
+}
+
+void RunCommand(const std::string& word, const std::string& argument)
+{
   if (word == protocol::kBounds)
   {
     SetBounds(argument);
+    return;
+  }
+  if (word == protocol::kPageReady)
+  {
+    ShowPageWithItsValues();
     return;
   }
 
@@ -129,40 +212,47 @@ void RunCommand(const std::string& line)
     gHelper.loading = true;
     webkit_web_view_load_html(gHelper.view, value.c_str(), nullptr);
   }
-  else if (word == protocol::kEval && !gHelper.loading)
-    webkit_web_view_evaluate_javascript(gHelper.view, value.data(), gssize(value.size()), nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
 }
 
-// Input arrives on a thread of its own, so that the plug-in's writes never
-// wait for the web engine; each line is run on the main loop, in order.
-void ReadCommands()
+// Page calls that arrive together are evaluated together, in one round trip
+// to the web engine, in their order and each on its own.
+void RunCommands(const std::vector<std::string>& lines)
 {
-  std::string pending;
-  char buffer[65536];
-  for (;;)
+  std::vector<std::string> calls;
+  for (const std::string& line : lines)
   {
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    pending.append(buffer, size_t(n));
-    size_t start = 0;
-    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+    if (!gHelper.view)
+      return;
+    const size_t blank = line.find(' ');
+    const std::string word = line.substr(0, blank);
+    const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (word == protocol::kEval)
     {
-      auto* line = new std::string(pending, start, end - start);
-      g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          RunCommand(*static_cast<std::string*>(data));
-          return G_SOURCE_REMOVE;
-        },
-        line, [](gpointer data) { delete static_cast<std::string*>(data); });
+      const nlohmann::json text = nlohmann::json::parse(argument, nullptr, false);
+      if (text.is_string())
+        calls.push_back(text.get<std::string>());
+      continue;
     }
-    pending.erase(0, start);
+    Evaluate(calls);
+    RunCommand(word, argument);
   }
-  g_idle_add_full(G_PRIORITY_DEFAULT, Quit, nullptr, nullptr);
+  if (gHelper.view)
+    Evaluate(calls);
+}
+
+// While nobody can see the page, its calls are evaluated in batches now and
+// then rather than as they come; once it can be seen again, everything held
+// back is evaluated before the page paints.
+void ShowViewWhileViewable(bool viewable)
+{
+  if (!gHelper.view)
+    return;
+  incoming_lines::SetPatient(!viewable);
+  if (!gHelper.view)
+    return;
+  // Unmapped, not hidden: it keeps its size, so the page is not laid out
+  // anew for a view of no size, which can leave it scrolled.
+  gtk_widget_set_child_visible(GTK_WIDGET(gHelper.view), viewable);
 }
 
 void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
@@ -204,6 +294,7 @@ gboolean OnPressInPage(GtkWidget*, GdkEventButton* event, gpointer)
 void OnPlugDestroyed(GtkWidget*, gpointer)
 {
   gHelper.plug = nullptr;
+  gHelper.view = nullptr;
   Quit(nullptr);
 }
 
@@ -211,11 +302,13 @@ void OnPlugDestroyed(GtkWidget*, gpointer)
 // network processes.
 void ClosePage()
 {
+  gHelper.viewability.reset();
   gHelper.focus.reset();
   if (gHelper.plug)
   {
     g_signal_handlers_disconnect_by_func(gHelper.plug, reinterpret_cast<gpointer>(OnPlugDestroyed), nullptr);
     gtk_widget_destroy(gHelper.plug);
+    gHelper.plug = nullptr;
   }
   gHelper.view = nullptr;
   g_object_unref(gHelper.scripts);
@@ -273,14 +366,19 @@ int main(int argc, char** argv)
   g_signal_connect(gHelper.plug, "destroy", G_CALLBACK(OnPlugDestroyed), nullptr);
   gtk_container_add(GTK_CONTAINER(gHelper.plug), GTK_WIDGET(gHelper.view));
   gtk_widget_show_all(gHelper.plug);
+  PlacePlug(0, 0);
   // An XEmbed embedder maps the plug itself; the plain windows most hosts
   // hand over do not, so the plug maps itself.
   GdkWindow* plugWindow = gtk_widget_get_window(gHelper.plug);
   XMapWindow(GDK_WINDOW_XDISPLAY(plugWindow), GDK_WINDOW_XID(plugWindow));
   gHelper.focus = std::make_unique<ClickToFocus>(GTK_PLUG(gHelper.plug));
   g_signal_connect(gHelper.view, "button-press-event", G_CALLBACK(OnPressInPage), nullptr);
+  gHelper.viewability =
+    std::make_unique<Viewability>(gdk_window_get_display(plugWindow), parent, ShowViewWhileViewable);
 
-  std::thread(ReadCommands).detach();
+  // Page calls wait while nobody can see the page; loading it does not.
+  incoming_lines::StartReading(STDIN_FILENO, RunCommands, [] { Quit(nullptr); },
+                               [](const std::string& line) { return line.rfind(protocol::kEval, 0) == 0; });
   gtk_main();
   ClosePage();
   // The plug-in waits for the end of our output, which comes when we end,

@@ -55,10 +55,7 @@ public:
   }
   void Automate(int paramIdx, double normalized) override
   {
-    v3_edit_controller** controller = mInstance.Controller();
-    mCalls.Time("set_parameter_normalised", [&] {
-      v3_cpp_obj(controller)->set_parameter_normalised(controller, v3_param_id(paramIdx), normalized);
-    });
+    mCalls.Time("set_parameter_normalised", [&] { mInstance.SetParameter(v3_param_id(paramIdx), normalized); });
   }
   editorhost::HeldTime::Spent LongestUiCall() override
   {

@@ -24,7 +24,9 @@ public:
   virtual bool Open() = 0;
   // Closes the editor, and says how long that took.
   Clock::duration Close();
-  // A parameter change the host makes, as automation does.
+  // A parameter change the host makes, as automation does: the editor
+  // hears of it at once, the audio path with the next block. Not while
+  // another thread processes.
   virtual void Automate(int paramIdx, double normalized) = 0;
   // The most that one call into the plug-in on the host's UI thread has
   // held it, and slept in it (HeldTime.h): opening, automation, the

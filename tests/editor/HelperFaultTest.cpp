@@ -12,7 +12,7 @@
 #include "PageLandmarks.h"
 #include "ProcessChecks.h"
 #include "StderrCapture.h"
-#include "XvfbEnvironment.h"
+#include "PrivateXServer.h"
 
 #include "core/Parameters.h"
 
@@ -233,7 +233,7 @@ TEST_P(HelperFault, HelperThatNeverReadsIsEndedOnClosing)
   }
   {
     SCOPED_TRACE("its X server does not answer");
-    XServer stopped;
+    PrivateXServer stopped(false);
     kill(stopped.Process(), SIGSTOP);
     mModule.reset();
     Open("", stopped.Display().c_str());

@@ -12,10 +12,19 @@ constexpr editorhost::Rgb kPanelBlack{0, 0, 0};
 constexpr editorhost::Rgb kEdgeGold{150, 111, 51};
 constexpr editorhost::Rgb kAccent{255, 205, 67};
 
+// Whether `shot` shows any of the page, however drawn, with its top left
+// corner at x, y: its gold edge.
+inline bool ShowsAnyOfThePageAt(const editorhost::Screenshot& shot, int x, int y)
+{
+  return x >= 0 && y >= 0 && shot.width >= x + 800 && shot.height >= y + 600 &&
+         shot.At(x + kEdgeX, y + kEdgeY) == kEdgeGold;
+}
+
 // Whether `shot` shows the page with its top left corner at x, y.
 inline bool ShowsPageAt(const editorhost::Screenshot& shot, int x, int y)
 {
-  return shot.At(x + kPanelX, y + kPanelY) == kPanelBlack && shot.At(x + kEdgeX, y + kEdgeY) == kEdgeGold &&
+  return x >= 0 && y >= 0 && shot.width >= x + 800 && shot.height >= y + 600 &&
+         shot.At(x + kPanelX, y + kPanelY) == kPanelBlack && shot.At(x + kEdgeX, y + kEdgeY) == kEdgeGold &&
          shot.At(x + kCompSwitchX, y + kCompSwitchY) == kAccent;
 }
 

@@ -1,6 +1,6 @@
 #include "ProcessChecks.h"
 
-#include "XvfbEnvironment.h"
+#include "PrivateXServer.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -42,7 +42,7 @@ std::vector<pid_t> ChildProcesses(pid_t parent)
       continue;
     std::string ppid = ProcField(std::stoi(name), "status", "PPid:");
     ppid.erase(0, ppid.find_first_not_of(" \t"));
-    if (ppid == self && !IsTestXServer(std::stoi(name)))
+    if (ppid == self && !IsPrivateXServer(std::stoi(name)))
       children.push_back(std::stoi(name));
   }
   return children;

@@ -1,85 +1,27 @@
-#include "XvfbEnvironment.h"
+// Every editor test process starts an X server of its own, which $DISPLAY
+// names while the tests run.
+#include "PrivateXServer.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <stdexcept>
-#include <vector>
-
-extern char** environ;
 
 namespace tavrel::test {
 
 namespace {
 
-std::vector<pid_t> gServers;
-
-// The X server every editor test process starts for itself, as $DISPLAY.
 class XvfbEnvironment : public ::testing::Environment
 {
 public:
-  void SetUp() override
-  {
-    mServer = std::make_unique<XServer>();
-    setenv("DISPLAY", mServer->Display().c_str(), 1);
-  }
+  void SetUp() override { mServer = std::make_unique<PrivateXServer>(); }
   void TearDown() override { mServer.reset(); }
 
 private:
-  std::unique_ptr<XServer> mServer;
+  std::unique_ptr<PrivateXServer> mServer;
 };
 
 [[maybe_unused]] ::testing::Environment* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 } // namespace
-
-// Xvfb picks a free display number and writes it to the descriptor it is
-// given.
-XServer::XServer()
-{
-  int numberPipe[2];
-  if (pipe2(numberPipe, O_CLOEXEC) != 0)
-    throw std::runtime_error("no pipe for Xvfb");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"),
-                  const_cast<char*>("3"),         const_cast<char*>("-screen"),
-                  const_cast<char*>("0"),         const_cast<char*>("1920x1080x24"),
-                  const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
-                  const_cast<char*>("-noreset"),  nullptr};
-  const int result = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(numberPipe[1]);
-  std::string number;
-  char c;
-  while (result == 0 && read(numberPipe[0], &c, 1) == 1 && c != '\n')
-    number += c;
-  close(numberPipe[0]);
-  if (result != 0 || number.empty())
-    throw std::runtime_error("Xvfb did not start");
-  mDisplay = ":" + number;
-  gServers.push_back(mPid);
-}
-
-// A server stopped by a test is woken to end.
-XServer::~XServer()
-{
-  kill(mPid, SIGTERM);
-  kill(mPid, SIGCONT);
-  waitpid(mPid, nullptr, 0);
-  std::erase(gServers, mPid);
-}
-
-bool IsTestXServer(pid_t pid) { return std::find(gServers.begin(), gServers.end(), pid) != gServers.end(); }
 
 } // namespace tavrel::test

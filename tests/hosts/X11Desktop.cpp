@@ -69,7 +69,10 @@ unsigned long X11Desktop::InnerWindowOfSize(unsigned long window, int width, int
     for (Window child : Children(mDisplay, next))
     {
       XWindowAttributes attributes{};
-      if (!XGetWindowAttributes(mDisplay, child, &attributes) || attributes.map_state != IsViewable)
+      // A window placed wholly outside its parent shows nothing, nor do its
+      // children (a page the editor keeps out of sight until it is drawn).
+      if (!XGetWindowAttributes(mDisplay, child, &attributes) || attributes.map_state != IsViewable ||
+          attributes.x + attributes.width <= 0 || attributes.y + attributes.height <= 0)
         continue;
       if (attributes.width == width && attributes.height == height)
         return child;

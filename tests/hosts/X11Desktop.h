@@ -19,7 +19,8 @@ public:
 
   // The shown top-level window with this title, or 0.
   unsigned long TopLevel(const std::string& title);
-  // The first shown window of this size inside `window` (breadth first), or 0.
+  // The first shown window of this size inside `window` (breadth first), or
+  // 0; windows placed wholly outside their parent do not count.
   unsigned long InnerWindowOfSize(unsigned long window, int width, int height);
   // Where `inner` lies inside `outer`.
   std::pair<int, int> Offset(unsigned long inner, unsigned long outer);

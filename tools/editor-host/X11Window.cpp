@@ -82,6 +82,15 @@ void X11Window::Resize(int width, int height)
   XSync(mDisplay, False);
 }
 
+void X11Window::SetTopLevelShown(bool shown)
+{
+  if (shown)
+    XMapWindow(mDisplay, mHost);
+  else
+    XUnmapWindow(mDisplay, mHost);
+  XSync(mDisplay, False);
+}
+
 void X11Window::Size(int& width, int& height) const
 {
   XWindowAttributes attributes{};

@@ -64,6 +64,10 @@ public:
   void Listen(std::function<void(_XEvent&)> listener) { mListener = std::move(listener); }
   _XDisplay* Connection() const { return mDisplay; }
   void Resize(int width, int height);
+  // Unmaps or maps the host's top-level window, as a host does that hides
+  // an editor's window rather than closing it; returns once the server has
+  // done it.
+  void SetTopLevelShown(bool shown);
   // The size the server holds for the window.
   void Size(int& width, int& height) const;
   // What the window shows now, its embedded children included.

@@ -438,6 +438,7 @@ class iSegmentMeter extends iControl {
 }
 
 const SVG_NS = "http://www.w3.org/2000/svg";
+const kNeedleRepaintsAfterSettling = 10;
 
 function svgElement(name, attributes) {
   const element = document.createElementNS(SVG_NS, name);
@@ -466,6 +467,8 @@ class iNeedleVUMeter extends iControl {
     this._buildDrawing(options.id);
     this._vuVal = 0;
     this._envVuVal = 0;
+    // A page shown again is drawn afresh, the needle with its first drawing.
+    document.addEventListener("visibilitychange", () => { this._framesSinceSettled = 0; });
     this._animate();
   }
 
@@ -516,7 +519,20 @@ class iNeedleVUMeter extends iControl {
     const level = Math.min(this._maxVal, Math.max(this._minVal, this._envVuVal));
     const x = this._position(level) - this._center.x;
     const angle = Math.atan(x / this._center.y) * 180 / Math.PI;
-    this._needle.setAttribute("transform", this._needleTransform + " rotate(" + angle + ")");
+    // A settled needle gives the same text frame after frame; setting it
+    // again would repaint the meter for nothing. For a few frames after it
+    // settled it is set all the same: the engine's repaints of a needle that
+    // stands still draw its anti-aliased edges a shade apart from its first
+    // drawing there, and a meter at rest shows them as they always were.
+    const transform = this._needleTransform + " rotate(" + angle + ")";
+    if (transform !== this._shownTransform) {
+      this._shownTransform = transform;
+      this._framesSinceSettled = 0;
+    }
+    if (this._framesSinceSettled <= kNeedleRepaintsAfterSettling) {
+      this._needle.setAttribute("transform", transform);
+      this._framesSinceSettled += 1;
+    }
     requestAnimationFrame(() => this._animate());
   }
 

@@ -1,0 +1,340 @@
+// What the open editor costs while nothing happens: the editor opened in our
+// X11 host on a private X server, the instance idle after a reset (silence,
+// no transport), a non-default threshold set before opening. Each run opens
+// the editor and reports
+// - the time from opening to the first frame that shows the page as it
+//   stands at rest with the plug-in's values, and when any of the page
+//   showed before that;
+// - the processor time of the web-view helper and of the web engine's
+//   processes over the measuring time, as a percent of one core, with the
+//   page shown, and with the host's top-level window unmapped;
+// - their wake-ups per second (context switches of all their threads).
+// The page at rest is what a first opening shows once it has settled.
+//
+// Usage: tavrel_editor_bench [--runs N] [--seconds S] [--module PATH] [vst3|vst2]...
+// --module opens a module other than the one built with the benchmark (a
+// bundle folder for VST3, a shared object for VST 2.4), such as a copy of an
+// earlier build.
+#include "EditorHosts.h"
+#include "PageLandmarks.h"
+#include "PrivateXServer.h"
+
+#include "core/Parameters.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using editorhost::Screenshot;
+using tavrel::test::EditorHost;
+
+constexpr double kThresholdBeforeOpening = 0.25;
+constexpr auto kSettle = 3s;
+constexpr auto kPatience = 30s;
+
+struct ProcessSample
+{
+  std::string name;
+  long long ticks = 0;
+  // Context switches per thread: a thread that ends takes its count along.
+  std::map<std::string, long long> switches;
+};
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+pid_t ParentOf(pid_t pid)
+{
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos)
+    return 0;
+  char state = 0;
+  int parent = 0;
+  std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent);
+  return parent;
+}
+
+std::vector<pid_t> AllProcesses()
+{
+  std::vector<pid_t> pids;
+  DIR* proc = opendir("/proc");
+  while (const dirent* entry = readdir(proc))
+  {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid > 0 && *end == '\0')
+      pids.push_back(pid_t(pid));
+  }
+  closedir(proc);
+  return pids;
+}
+
+// The processes below this one but for the X server: the helper and what
+// the web engine started.
+std::vector<pid_t> EditorProcesses(pid_t xServer)
+{
+  std::map<pid_t, pid_t> parents;
+  for (const pid_t pid : AllProcesses())
+    parents[pid] = ParentOf(pid);
+  std::vector<pid_t> found;
+  for (const auto& [pid, parent] : parents)
+  {
+    for (pid_t up = parent; up > 1 && up != xServer; up = parents.count(up) ? parents[up] : 0)
+      if (up == getpid())
+      {
+        if (pid != xServer)
+          found.push_back(pid);
+        break;
+      }
+  }
+  return found;
+}
+
+ProcessSample Sample(pid_t pid)
+{
+  ProcessSample sample;
+  const std::string dir = "/proc/" + std::to_string(pid);
+  sample.name = ReadFile(dir + "/comm");
+  sample.name.erase(sample.name.find_last_not_of('\n') + 1);
+  const std::string stat = ReadFile(dir + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos)
+    return sample;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // utime and stime are fields 14 and 15; the text starts at field 3.
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14)
+      sample.ticks += std::stoll(field);
+  if (DIR* tasks = opendir((dir + "/task").c_str()))
+  {
+    while (const dirent* entry = readdir(tasks))
+    {
+      if (entry->d_name[0] == '.')
+        continue;
+      std::istringstream status(ReadFile(dir + "/task/" + entry->d_name + "/status"));
+      for (std::string line; std::getline(status, line);)
+        if (line.find("ctxt_switches:") != std::string::npos)
+          sample.switches[entry->d_name] += std::stoll(line.substr(line.find(':') + 1));
+    }
+    closedir(tasks);
+  }
+  return sample;
+}
+
+std::map<pid_t, ProcessSample> SampleAll(pid_t xServer)
+{
+  std::map<pid_t, ProcessSample> samples;
+  for (const pid_t pid : EditorProcesses(xServer))
+    samples[pid] = Sample(pid);
+  return samples;
+}
+
+// Percent of one core and wake-ups per second, per process name.
+struct Cost
+{
+  std::map<std::string, double> percent;
+  std::map<std::string, double> wakeups;
+  double Total() const
+  {
+    double total = 0;
+    for (const auto& [name, value] : percent)
+      total += value;
+    return total;
+  }
+  double TotalWakeups() const
+  {
+    double total = 0;
+    for (const auto& [name, value] : wakeups)
+      total += value;
+    return total;
+  }
+};
+
+Cost Measure(EditorHost& host, pid_t xServer, std::chrono::seconds time)
+{
+  const auto before = SampleAll(xServer);
+  const auto start = Clock::now();
+  host.runLoop.RunFor(time);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto after = SampleAll(xServer);
+  const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
+  Cost cost;
+  for (const auto& [pid, sample] : after)
+  {
+    const auto earlier = before.find(pid);
+    const long long ticks = sample.ticks - (earlier == before.end() ? 0 : earlier->second.ticks);
+    long long switches = 0;
+    for (const auto& [thread, count] : sample.switches)
+    {
+      const bool counted = earlier != before.end() && earlier->second.switches.count(thread);
+      switches += count - (counted ? earlier->second.switches.at(thread) : 0);
+    }
+    cost.percent[sample.name] += 100.0 * double(ticks) / ticksPerSecond / seconds;
+    cost.wakeups[sample.name] += double(switches) / seconds;
+  }
+  return cost;
+}
+
+std::string Describe(const Cost& cost)
+{
+  char text[512];
+  std::string parts;
+  for (const auto& [name, percent] : cost.percent)
+  {
+    std::snprintf(text, sizeof text, "%s %.1f %% (%.0f/s), ", name.c_str(), percent, cost.wakeups.at(name));
+    parts += text;
+  }
+  std::snprintf(text, sizeof text, "together %.1f %% of a core, %.0f wake-ups/s", cost.Total(),
+                cost.TotalWakeups());
+  return parts + text;
+}
+
+struct Opening
+{
+  double anyOfThePageMs = -1;
+  double withValuesMs = -1;
+};
+
+// Opens the editor and watches every frame until the page at rest shows.
+Opening OpenAndWatch(EditorHost& host, const Screenshot& atRest)
+{
+  Opening opening;
+  const auto opened = Clock::now();
+  host.Open();
+  const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - opened).count(); };
+  host.runLoop.RunUntil(
+    [&] {
+      const Screenshot shot = host.window.Capture();
+      if (opening.anyOfThePageMs < 0 && tavrel::test::ShowsAnyOfThePageAt(shot, 0, 0))
+        opening.anyOfThePageMs = since();
+      if (shot.pixels == atRest.pixels)
+      {
+        opening.withValuesMs = since();
+        return true;
+      }
+      return false;
+    },
+    kPatience);
+  return opening;
+}
+
+double Median(std::vector<double> values)
+{
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void RunFormat(const std::string& format, const std::string& module, int runs, std::chrono::seconds time,
+               pid_t xServer)
+{
+  std::unique_ptr<EditorHost> host = tavrel::test::MakeEditorHost(format, module);
+  host->Automate(tavrel::kParamThreshold, kThresholdBeforeOpening);
+
+  host->Open();
+  if (!host->runLoop.RunUntil([&] { return tavrel::test::ShowsPageAt(host->window.Capture(), 0, 0); }, kPatience))
+  {
+    std::printf("%s: the page never showed\n", format.c_str());
+    return;
+  }
+  host->runLoop.RunFor(kSettle);
+  const Screenshot atRest = host->window.Capture();
+  host->Close();
+
+  std::vector<double> firstFrame, visible, hidden, visibleWakeups, hiddenWakeups;
+  for (int run = 1; run <= runs; ++run)
+  {
+    const Opening opening = OpenAndWatch(*host, atRest);
+    host->runLoop.RunFor(kSettle);
+    const Cost shown = Measure(*host, xServer, time);
+    host->window.SetTopLevelShown(false);
+    host->runLoop.RunFor(1s);
+    const Cost unmapped = Measure(*host, xServer, time);
+    host->window.SetTopLevelShown(true);
+    host->runLoop.RunFor(1s);
+    host->Close();
+
+    std::printf("%s run %d: opening to the page at rest with its values: %.0f ms (any of the page from %.0f ms)\n",
+                format.c_str(), run, opening.withValuesMs, opening.anyOfThePageMs);
+    std::printf("%s run %d: shown:  %s\n", format.c_str(), run, Describe(shown).c_str());
+    std::printf("%s run %d: hidden: %s\n", format.c_str(), run, Describe(unmapped).c_str());
+    std::fflush(stdout);
+    firstFrame.push_back(opening.withValuesMs);
+    visible.push_back(shown.Total());
+    hidden.push_back(unmapped.Total());
+    visibleWakeups.push_back(shown.TotalWakeups());
+    hiddenWakeups.push_back(unmapped.TotalWakeups());
+  }
+  std::printf("%s median of %d: first frame with values %.0f ms; shown %.1f %% (%.0f wake-ups/s); "
+              "hidden %.1f %% (%.0f wake-ups/s)\n",
+              format.c_str(), runs, Median(firstFrame), Median(visible), Median(visibleWakeups), Median(hidden),
+              Median(hiddenWakeups));
+  std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  int runs = 3;
+  int seconds = 20;
+  std::string module;
+  std::vector<std::string> formats;
+  for (int i = 1; i < argc; ++i)
+  {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+      seconds = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc)
+      module = argv[++i];
+    else
+      formats.emplace_back(argv[i]);
+  }
+  if (formats.empty())
+    formats = {"vst3", "vst2"};
+
+  // A settings folder of its own, so the user's preferences stay out of it.
+  char folder[] = "/tmp/tavrel-editor-bench-XXXXXX";
+  if (!mkdtemp(folder))
+    return 1;
+  setenv("XDG_DATA_HOME", folder, 1);
+
+  int status = 0;
+  try
+  {
+    tavrel::test::PrivateXServer xServer;
+    for (const std::string& format : formats)
+      RunFormat(format, module, runs, std::chrono::seconds(seconds), xServer.Process());
+  }
+  catch (const std::exception& error)
+  {
+    std::fprintf(stderr, "tavrel_editor_bench: %s\n", error.what());
+    status = 1;
+  }
+  std::filesystem::remove_all(folder);
+  return status;
+}
