@@ -47,9 +47,14 @@ public:
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
 
-  // Queues one line (a line feed is added) and writes what the pipe takes.
-  // False once the program is done with.
+  // Queues text and writes what the pipe takes: Send a part of a line,
+  // SendLine the rest of it (a line feed is added). False once the program
+  // is done with.
+  bool Send(std::string_view text);
   bool SendLine(std::string_view line);
+  // While held, what is sent waits in the queue, so that lines sent
+  // together leave in one write when the hold ends.
+  void HoldWrites(bool hold);
   // Readable when the program has written something or has ended. Once the
   // program is done with, the number stays open on a pipe nobody writes to,
   // for run loops still watching it.
@@ -66,6 +71,7 @@ private:
   using Clock = std::chrono::steady_clock;
 
   HelperProcess(pid_t pid, int input, int output, const Limits& limits);
+  bool Queue(std::string_view first, std::string_view second);
   void WriteQueued();
   // Writes what the pipe takes now of the parts, which it advances; returns
   // how much that was.
@@ -88,6 +94,7 @@ private:
   int mStatus = 0;
   std::string mTrouble;
   Clock::time_point mKillAt;
+  bool mWritesHeld = false;
 
   std::string mQueued;
   size_t mQueuedFrom = 0;

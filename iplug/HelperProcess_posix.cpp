@@ -153,28 +153,38 @@ HelperProcess::~HelperProcess()
     close(mQuietWriter);
 }
 
-// A line goes straight to the pipe while nothing waits before it, so the
-// page document is copied once, into the pipe, rather than into the queue
-// first.
-bool HelperProcess::SendLine(std::string_view line)
+bool HelperProcess::Send(std::string_view text) { return Queue(text, {}); }
+
+bool HelperProcess::SendLine(std::string_view line) { return Queue(line, "\n"); }
+
+// Text goes straight to the pipe while nothing waits before it, so the page
+// document is copied once, into the pipe, rather than into the queue first.
+bool HelperProcess::Queue(std::string_view first, std::string_view second)
 {
   if (mInput < 0)
     return false;
   size_t sent = 0;
-  if (mQueuedFrom == mQueued.size())
+  if (!mWritesHeld && mQueuedFrom == mQueued.size())
   {
-    iovec parts[] = {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>("\n"), 1}};
-    sent = Write(parts, 2);
+    iovec parts[] = {{const_cast<char*>(first.data()), first.size()},
+                     {const_cast<char*>(second.data()), second.size()}};
+    sent = Write(parts, second.empty() ? 1 : 2);
     if (mInput < 0)
       return false;
   }
-  if (sent < line.size())
-    mQueued.append(line.substr(sent));
-  if (sent <= line.size())
-    mQueued += '\n';
+  if (sent < first.size())
+    mQueued.append(first.substr(sent));
+  mQueued.append(second.substr(sent > first.size() ? sent - first.size() : 0));
   if (mQueued.size() - mQueuedFrom > mLimits.maxQueuedInput)
     GiveUp("left more than " + std::to_string(mLimits.maxQueuedInput) + " bytes of its input unread");
   return mInput >= 0;
+}
+
+void HelperProcess::HoldWrites(bool hold)
+{
+  mWritesHeld = hold;
+  if (!hold)
+    WriteQueued();
 }
 
 bool HelperProcess::Service(const std::function<void(std::string_view)>& onLine)

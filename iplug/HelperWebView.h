@@ -19,6 +19,7 @@ public:
   void AddScriptToEveryDocument(const std::string& script, ScriptTime when) override;
   void LoadHTML(const char* html) override;
   void EvaluateJavaScript(const std::string& script) override;
+  void EvaluateTogether(const std::function<void()>& calls) override;
   void SetBounds(int x, int y, int width, int height) override;
 
 private:

@@ -13,19 +13,17 @@ namespace protocol = webview_helper;
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+// How much of a long text is escaped and sent at a time.
+constexpr size_t kPieceLength = 65536;
 
-// Appends `text` as a JSON string. Texts that are not valid UTF-8 travel
-// with the bad bytes replaced. The JSON library checks every byte as UTF-8,
-// which for the page document, half a megabyte of ASCII, holds the host's
-// UI thread for milliseconds; ASCII takes one plain pass here.
-void AppendJsonString(std::string& line, std::string_view text)
+bool IsAscii(std::string_view text)
 {
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-  {
-    line += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return;
-  }
-  line += '"';
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Appends ASCII text as it stands inside a JSON string.
+void AppendEscapedAscii(std::string& line, std::string_view text)
+{
   size_t plainFrom = 0;
   for (size_t i = 0; i < text.size(); ++i)
   {
@@ -45,18 +43,36 @@ void AppendJsonString(std::string& line, std::string_view text)
     plainFrom = i + 1;
   }
   line.append(text, plainFrom);
-  line += '"';
 }
 
 } // namespace
 
+// `text` goes as a JSON string. Texts that are not valid UTF-8 travel with
+// the bad bytes replaced. The JSON library checks every byte as UTF-8,
+// which for the page document, half a megabyte of ASCII, holds the host's
+// UI thread for milliseconds; ASCII is escaped here in one plain pass, and
+// sent a piece at a time rather than copied whole once more.
 void HelperWebView::Send(const char* word, std::string_view text)
 {
-  std::string line;
-  line.reserve(text.size() + 32);
-  line = word;
-  line += ' ';
-  AppendJsonString(line, text);
+  std::string line = std::string(word) + " ";
+  if (!IsAscii(text))
+  {
+    line += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    mHelper.SendLine(line);
+    return;
+  }
+  line.reserve(std::min(text.size(), kPieceLength) + 64);
+  line += '"';
+  for (size_t from = 0; from < text.size(); from += kPieceLength)
+  {
+    AppendEscapedAscii(line, text.substr(from, kPieceLength));
+    if (line.size() >= kPieceLength)
+    {
+      mHelper.Send(line);
+      line.clear();
+    }
+  }
+  line += '"';
   mHelper.SendLine(line);
 }
 
@@ -68,6 +84,14 @@ void HelperWebView::AddScriptToEveryDocument(const std::string& script, ScriptTi
 void HelperWebView::LoadHTML(const char* html) { Send(protocol::kHtml, html); }
 
 void HelperWebView::EvaluateJavaScript(const std::string& script) { Send(protocol::kEval, script); }
+
+// The lines of the calls leave in one write.
+void HelperWebView::EvaluateTogether(const std::function<void()>& calls)
+{
+  mHelper.HoldWrites(true);
+  calls();
+  mHelper.HoldWrites(false);
+}
 
 void HelperWebView::SetBounds(int x, int y, int width, int height)
 {

@@ -37,6 +37,14 @@ void IWebView::EvaluateJavaScript(const std::string& script)
     mView->EvaluateJavaScript(script);
 }
 
+void IWebView::EvaluateTogether(const std::function<void()>& calls)
+{
+  if (mView)
+    mView->EvaluateTogether(calls);
+  else
+    calls();
+}
+
 void IWebView::SetWebViewBounds(int x, int y, int width, int height)
 {
   if (mView)

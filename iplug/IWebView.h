@@ -26,6 +26,7 @@ public:
 
   void LoadHTML(const char* html);
   void EvaluateJavaScript(const std::string& script);
+  void EvaluateTogether(const std::function<void()>& calls);
   void SetWebViewBounds(int x, int y, int width, int height);
 
   // Reports from the platform view.

@@ -1,6 +1,7 @@
 #pragma once
 #include "iplug/RelaxedAtomic.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -38,6 +39,17 @@ public:
     if (mRunning)
       mOnTick();
   }
+  // For a run loop's owner that is called more often than every interval
+  // (a VST 2.4 host's editor idle call): ticks when an interval has passed
+  // since the last tick was due, so the ticks keep their pace on average.
+  void TickIfDue()
+  {
+    const Clock::time_point now = Clock::now();
+    if (now < mNextDue)
+      return;
+    mNextDue = now - mNextDue > kInterval ? now + kInterval : mNextDue + kInterval;
+    Tick();
+  }
   void Stop()
   {
     mRunning = false;
@@ -49,7 +61,11 @@ private:
   void StartPlatformTimer();
   void StopPlatformTimer();
 
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kInterval{kIntervalMs};
+
   std::function<void()> mOnTick;
+  Clock::time_point mNextDue;
   RelaxedAtomic<bool> mRunning{true};
   uintptr_t mPlatformTimerId = 0;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace iplug {
@@ -28,6 +29,9 @@ public:
   virtual void LoadHTML(const char* html) = 0;
   // Evaluates a script in the current document without waiting for it.
   virtual void EvaluateJavaScript(const std::string& script) = 0;
+  // Runs `calls`; the scripts they evaluate may travel to the page
+  // together, in their order, where that costs the view less.
+  virtual void EvaluateTogether(const std::function<void()>& calls) { calls(); }
   virtual void SetBounds(int x, int y, int width, int height) = 0;
 };
 

@@ -86,12 +86,16 @@ void WebViewEditorDelegate::EnqueueParamValueForPage(int paramIdx, double plainV
   mHostValues.Push({paramIdx, plainValue});
 }
 
+// A tick's page calls travel together: one wake-up of the web view for the
+// lot rather than one for each.
 void WebViewEditorDelegate::OnIdleTick()
 {
-  HostValueQueue::Entry entry;
-  while (mHostValues.Pop(entry))
-    SendParameterValueToPage(entry.paramIdx, entry.value, false);
-  HandleIdle();
+  EvaluateTogether([this] {
+    HostValueQueue::Entry entry;
+    while (mHostValues.Pop(entry))
+      SendParameterValueToPage(entry.paramIdx, entry.value, false);
+    HandleIdle();
+  });
 }
 
 } // namespace iplug

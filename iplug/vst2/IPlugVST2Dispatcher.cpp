@@ -173,7 +173,7 @@ void IPlugVST2::EditorIdle()
     return;
   mEditorWindow->HandleEvents();
   if (!IdleTimer::kTicksItself)
-    GetIdleTimer().Tick();
+    GetIdleTimer().TickIfDue();
 }
 
 void IPlugVST2::SetHostBlockSize(int blockSize)
