@@ -2,6 +2,9 @@
 
 #include "core/Parameters.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tavrel::test {
 namespace {
 
@@ -88,6 +91,22 @@ TEST_F(Idle, StoppedTimerTicksNoMore)
   plugin->GetIdleTimer().Stop();
   Tick();
   EXPECT_TRUE(log.calls.empty());
+}
+
+// A VST 2.4 host calls its editor idle as often as it likes; the page still
+// hears the meters once per interval.
+TEST_F(Idle, TicksDueOnlyOncePerInterval)
+{
+  OpenLoadedEditor();
+  plugin->cachedSampleRate = 44100;
+  const auto metersSent = [&] { return TakeCalls().size() / 3; };
+  for (int i = 0; i < 10; ++i)
+    plugin->GetIdleTimer().TickIfDue();
+  EXPECT_EQ(metersSent(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(iplug::IdleTimer::kIntervalMs + 10));
+  for (int i = 0; i < 10; ++i)
+    plugin->GetIdleTimer().TickIfDue();
+  EXPECT_EQ(metersSent(), 1u);
 }
 
 } // namespace
