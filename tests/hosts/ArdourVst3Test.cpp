@@ -1,9 +1,11 @@
 // Ardour 7, a real VST3 host, scans the bundle, loads TavrelT510 into a
 // headless session and renders a generated signal through it; the renders
 // must agree with our own host's (tools/render) and pass the input through
-// while bypassed.
+// while bypassed. The bundle is the build's, or the copy scripts/install
+// puts into a user's home.
 #include "ArdourFixture.h"
 #include "ArdourSession.h"
+#include "Installation.h"
 #include "Levels.h"
 #include "RenderComparison.h"
 #include "Vst3Instance.h"
@@ -21,6 +23,24 @@ namespace fs = std::filesystem;
 using hosttest::ArdourSession;
 
 namespace {
+
+const fs::path kWork = TAVREL_ARDOUR_WORK_DIR;
+const fs::path kHome = kWork / "home";
+
+// The build's bundle is named to Ardour by VST3_PATH; an installed one Ardour
+// has to find by itself in the home it runs with. Either way Ardour looks
+// only in its search path for the bundles its scanner has cached.
+fs::path Bundle()
+{
+  return TAVREL_ON_INSTALLED_COPIES ? hosttest::InstalledVst3Bundle(kHome) : fs::absolute(TAVREL_VST3_BUNDLE);
+}
+
+std::map<std::string, std::string> PluginEnvironment()
+{
+  if (TAVREL_ON_INSTALLED_COPIES)
+    return {{"HOME", kHome.string()}};
+  return {{"VST3_PATH", Bundle().parent_path().string()}};
+}
 
 const std::vector<std::pair<std::string, double>> kCompression = {{"threshold", -20}, {"ratio", 4}, {"analog", 1}};
 const char* const kRenders[] = {"compressed", "plugin-bypass", "host-bypass"};
@@ -51,9 +71,10 @@ public:
   static inline const fs::path kScanner = hosttest::kArdourLibraries / "ardour-vst3-scanner";
 
   ArdourRun()
-    : bundle(fs::absolute(TAVREL_VST3_BUNDLE)),
-      session(TAVREL_ARDOUR_WORK_DIR, {{"VST3_PATH", bundle.parent_path().string()}})
+    : bundle(Bundle()), session(kWork, PluginEnvironment())
   {
+    if (TAVREL_ON_INSTALLED_COPIES)
+      installStatus = hosttest::InstallForUser(kHome, session.Log());
     scanCache = session.Scan(kScanner, bundle, ".v3i");
 
     std::vector<std::string> compression;
@@ -72,6 +93,7 @@ public:
 
   const fs::path bundle;
   const ArdourSession session;
+  int installStatus = 0;
   std::string scanCache;
   std::map<std::string, int> ardourStatus;
   int renderStatus = -1;
@@ -81,6 +103,7 @@ using ArdourVst3 = hosttest::ArdourFixture<ArdourRun>;
 
 TEST_F(ArdourVst3, ScannerCachesTheBundleClass)
 {
+  ASSERT_EQ(run->installStatus, 0) << "see " << run->session.Log();
   ASSERT_FALSE(run->scanCache.empty()) << "no scan cache; see " << run->session.Log();
   EXPECT_NE(run->scanCache.find("TavrelT510"), std::string::npos);
   EXPECT_NE(run->scanCache.find("Fx|Dynamics"), std::string::npos);

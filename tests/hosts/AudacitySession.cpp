@@ -90,9 +90,9 @@ bool AudacitySession::Installed()
   return fs::exists(kAudacity) && fs::exists(kScriptPipeModule) && fs::exists(kUnshare);
 }
 
-AudacitySession::AudacitySession(fs::path work, fs::path vstFolder)
+AudacitySession::AudacitySession(fs::path work, std::map<std::string, std::string> pluginEnvironment)
   : mWork(std::move(work))
-  , mVstFolder(std::move(vstFolder))
+  , mPluginEnvironment(std::move(pluginEnvironment))
   , mConfig(mWork / "config" / "audacity")
   , mLog(mWork / "log.txt")
   , mUserId(1000000 + unsigned(getpid()))
@@ -100,7 +100,7 @@ AudacitySession::AudacitySession(fs::path work, fs::path vstFolder)
 {
   fs::remove_all(mWork);
   fs::create_directories(mConfig);
-  fs::create_directories(mWork / "home");
+  fs::create_directories(Home());
   fs::create_directories(mWork / "tmp");
 }
 
@@ -155,18 +155,18 @@ void AudacitySession::Start(bool scripting)
   mWaitStatus.reset();
   const std::string id = std::to_string(mUserId);
   const size_t equals = mMarker.find('=');
+  std::map<std::string, std::string> environment = mPluginEnvironment;
+  environment.insert({
+    {"HOME", Home().string()},
+    {"XDG_CONFIG_HOME", (mWork / "config").string()},
+    {"XDG_DATA_HOME", (mWork / "data").string()},
+    {"XDG_CACHE_HOME", (mWork / "cache").string()},
+    {"TZ", "UTC"},
+    {"TMPDIR", (mWork / "tmp").string()},
+    {mMarker.substr(0, equals), mMarker.substr(equals + 1)},
+  });
   mPid = StartProgram({kUnshare.string(), "--user", "--map-user=" + id, "--map-group=" + id, kAudacity.string()},
-                      {
-                        {"HOME", (mWork / "home").string()},
-                        {"XDG_CONFIG_HOME", (mWork / "config").string()},
-                        {"XDG_DATA_HOME", (mWork / "data").string()},
-                        {"XDG_CACHE_HOME", (mWork / "cache").string()},
-                        {"TZ", "UTC"},
-                        {"TMPDIR", (mWork / "tmp").string()},
-                        {"VST_PATH", mVstFolder.string()},
-                        {mMarker.substr(0, equals), mMarker.substr(equals + 1)},
-                      },
-                      mLog.string());
+                      environment, mLog.string());
   if (scripting)
     ConnectPipe();
 }

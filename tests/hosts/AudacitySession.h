@@ -18,21 +18,21 @@ inline const std::filesystem::path kUnshare = "/usr/bin/unshare";
 // Long enough for a loaded machine; nothing here measures speed.
 inline constexpr std::chrono::seconds kAudacityPatience{60};
 
-// Debian's Audacity 3.2 in a work folder of its own: fresh home, XDG and
-// temporary folders, Linux VST 2.4 modules found in one folder, and for its
-// scripting pipe (mod-script-pipe) a user namespace whose user id names
-// pipes of its own, so that neither a user's Audacity nor another run
-// shares them. What Audacity prints goes to one log, until Audacity sends
-// its own output to /dev/null once it has started.
+// Debian's Audacity 3.2 in a work folder of its own: fresh home (Home()), XDG
+// and temporary folders, and for its scripting pipe (mod-script-pipe) a user
+// namespace whose user id names pipes of its own, so that neither a user's
+// Audacity nor another run shares them. What Audacity prints goes to one
+// log, until Audacity sends its own output to /dev/null once it has started.
 class AudacitySession
 {
 public:
   // Whether Audacity, its scripting module and unshare are installed.
   static bool Installed();
 
-  // Empties `work` and prepares it; Audacity will look for VST effects in
-  // `vstFolder`.
-  AudacitySession(std::filesystem::path work, std::filesystem::path vstFolder);
+  // Empties `work` and prepares it. `pluginEnvironment` tells Audacity
+  // where, besides the folders it searches by itself, to look for VST
+  // effects (VST_PATH).
+  AudacitySession(std::filesystem::path work, std::map<std::string, std::string> pluginEnvironment);
   // Ends an Audacity still running and removes its pipes.
   ~AudacitySession();
   AudacitySession(const AudacitySession&) = delete;
@@ -64,6 +64,8 @@ public:
 
   std::string PluginRegistry() const;
   const std::filesystem::path& Work() const { return mWork; }
+  // The HOME Audacity runs with.
+  std::filesystem::path Home() const { return mWork / "home"; }
   const std::filesystem::path& Log() const { return mLog; }
 
 private:
@@ -73,7 +75,7 @@ private:
   void ClosePipe();
 
   const std::filesystem::path mWork;
-  const std::filesystem::path mVstFolder;
+  const std::map<std::string, std::string> mPluginEnvironment;
   const std::filesystem::path mConfig;
   const std::filesystem::path mLog;
   // The user id Audacity runs under, and with it the names of its pipes.

@@ -3,8 +3,10 @@
 // page inside, and closing the dialog and quitting leave nothing behind.
 // Audacity runs on the private X server of this test program, driven
 // through its scripting pipe (mod-script-pipe) and through the X server as a
-// user's window manager would.
+// user's window manager would. The module is the build's, or the copy
+// scripts/install puts into Audacity's home.
 #include "AudacitySession.h"
+#include "Installation.h"
 #include "PageLandmarks.h"
 #include "X11Desktop.h"
 
@@ -14,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -25,9 +28,16 @@ using hosttest::X11Desktop;
 
 namespace {
 
-const fs::path kModule = fs::absolute(TAVREL_VST2_MODULE);
-const fs::path kHelper = kModule.parent_path() / "TavrelT510-webview";
 const fs::path kWork = TAVREL_AUDACITY_WORK_DIR;
+
+// The build's module is named to Audacity by VST_PATH; an installed one
+// Audacity has to find by itself in its home.
+fs::path Module(const AudacitySession& session)
+{
+  return TAVREL_ON_INSTALLED_COPIES ? hosttest::InstalledVst2Module(session.Home()) : fs::absolute(TAVREL_VST2_MODULE);
+}
+
+fs::path Helper(const AudacitySession& session) { return Module(session).parent_path() / "TavrelT510-webview"; }
 
 // Audacity catches a crash and shows this window until a user answers it.
 constexpr const char* kCrashReport = "Debug report \"Audacity\"";
@@ -114,11 +124,20 @@ protected:
   {
     if (!AudacitySession::Installed())
       return;
-    session = new AudacitySession(kWork, kModule.parent_path());
+    std::map<std::string, std::string> pluginEnvironment;
+    if (!TAVREL_ON_INSTALLED_COPIES)
+      pluginEnvironment["VST_PATH"] = fs::absolute(TAVREL_VST2_MODULE).parent_path().string();
+    session = new AudacitySession(kWork, pluginEnvironment);
+    if (TAVREL_ON_INSTALLED_COPIES && hosttest::InstallForUser(session->Home(), session->Log()) != 0)
+    {
+      firstStart = "scripts/install failed";
+      return;
+    }
     Audacity audacity(*session);
+    const std::string module = Module(*session).string();
     // The scan checks each new module in a process of its own.
     registered = audacity.Start(false) && Eventually([&] {
-                   return audacity.Gone() || (session->PluginRegistry().find(kModule.string()) != std::string::npos &&
+                   return audacity.Gone() || (session->PluginRegistry().find(module) != std::string::npos &&
                                               session->Processes().size() == 1);
                  }) && !audacity.Gone();
     firstStart = audacity.Condition();
@@ -153,7 +172,7 @@ TEST_F(AudacityVst2, ScanRegistersTheEffect)
   // 255 at times, so only a normal end is asked for here.
   EXPECT_TRUE(firstExit && WIFEXITED(*firstExit)) << Describe(firstExit);
   const std::string registry = session->PluginRegistry();
-  const size_t entry = registry.find("Path=" + kModule.string() + ";0\n");
+  const size_t entry = registry.find("Path=" + Module(*session).string() + ";0\n");
   ASSERT_NE(entry, std::string::npos);
   const std::string fields = registry.substr(entry, registry.find("\n[", entry) - entry);
   for (const char* field : {"Name=TavrelT510\n", "Vendor=Tavrel\n", "Enabled=1\n", "Valid=1\n", "EffectType=Process\n",
@@ -193,7 +212,7 @@ TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
   EXPECT_TRUE(shot.Save((kWork / "effect-dialog.ppm").c_str()));
   ASSERT_TRUE(shown) << "the dialog does not show the page (see " << kWork / "effect-dialog.ppm"
                      << "): " << audacity.Condition();
-  EXPECT_EQ(session->ProcessesRunning(kHelper).size(), 1u) << "one web-view helper while the dialog is open";
+  EXPECT_EQ(session->ProcessesRunning(Helper(*session)).size(), 1u) << "one web-view helper while the dialog is open";
 
   audacity.desktop.AskToClose(dialog);
   EXPECT_TRUE(Eventually([&] { return audacity.desktop.TopLevel("TavrelT510") == 0; })) << "the dialog stays open";
