@@ -1,5 +1,5 @@
 #pragma once
-#include "iplug/RecursiveLock.h"
+#include "iplug/platform/RecursiveLock.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include "core/TavrelT510.h"
-#include "iplug/FileWriteByRename.h"
-#include "iplug/RegularFileRead.h"
-#include "iplug/SettingsFolder.h"
+#include "iplug/platform/FileWriteByRename.h"
+#include "iplug/platform/RegularFileRead.h"
+#include "iplug/platform/SettingsFolder.h"
 
 #include <nlohmann/json.hpp>
 

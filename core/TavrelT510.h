@@ -4,7 +4,7 @@
 #include "dsp/AnalogStage.h"
 #include "dsp/AutoGain.h"
 #include "dsp/CompressorChannel.h"
-#include "iplug/OverSampler.h"
+#include "iplug/dsp/OverSampler.h"
 #include "iplug/PluginBase.h"
 #include "iplug/RelaxedAtomic.h"
 

@@ -1,6 +1,6 @@
 #include "core/TavrelT510.h"
-#include "iplug/FolderListing.h"
-#include "iplug/SettingsFolder.h"
+#include "iplug/platform/FolderListing.h"
+#include "iplug/platform/SettingsFolder.h"
 #include "iplug/Utf8.h"
 
 #include <string_view>

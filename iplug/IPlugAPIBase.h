@@ -1,6 +1,6 @@
 #pragma once
 #include "iplug/IPluginBase.h"
-#include "iplug/WebViewEditorDelegate.h"
+#include "iplug/editor/WebViewEditorDelegate.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Program files: the VST 2 "fxp" layout around the plug-in's own state.
 // The outer fields are big-endian; the framework chunk header inside them
 // and the state block keep their little-endian form.
-#include "iplug/FileWriteByRename.h"
+#include "iplug/platform/FileWriteByRename.h"
 #include "iplug/IPlugAPIBase.h"
-#include "iplug/RegularFileRead.h"
+#include "iplug/platform/RegularFileRead.h"
 
 #include <array>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "core/TavrelT510.h"
 #include "ui/EmbeddedPage.h"
 
-#include "iplug/Base64.h"
+#include "iplug/editor/Base64.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #include "core/TavrelT510.h"
-#include "iplug/JsonRead.h"
+#include "iplug/editor/JsonRead.h"
 #include "ui/PageDocuments.h"
 #include "ui/PageTags.h"
 

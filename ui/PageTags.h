@@ -1,5 +1,5 @@
 #pragma once
-#include "iplug/WebViewEditorDelegate.h"
+#include "iplug/editor/WebViewEditorDelegate.h"
 
 // Tags shared with the page: control tags for the meters, message tags for
 // the documents and requests that travel between the plug-in and the page.

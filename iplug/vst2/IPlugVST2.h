@@ -1,6 +1,6 @@
 #pragma once
 #include "iplug/ByteChunk.h"
-#include "iplug/EditorWindow.h"
+#include "iplug/editor/EditorWindow.h"
 #include "iplug/IPlugAPIBase.h"
 #include "iplug/IPlugProcessor.h"
 #include "iplug/InstanceInfo.h"

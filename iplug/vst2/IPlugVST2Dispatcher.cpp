@@ -1,6 +1,6 @@
 #include "iplug/vst2/IPlugVST2.h"
 
-#include "iplug/IdleTimer.h"
+#include "iplug/editor/IdleTimer.h"
 
 #include <algorithm>
 #include <cstring>

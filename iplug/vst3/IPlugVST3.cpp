@@ -1,6 +1,6 @@
 #include "iplug/vst3/IPlugVST3.h"
 
-#include "iplug/IdleTimer.h"
+#include "iplug/editor/IdleTimer.h"
 #include "iplug/vst3/Vst3Speakers.h"
 #include "iplug/vst3/Vst3Strings.h"
 

@@ -1,6 +1,6 @@
 #include "iplug/vst3/IPlugVST3View.h"
 
-#include "iplug/IdleTimer.h"
+#include "iplug/editor/IdleTimer.h"
 #include "iplug/vst3/IPlugVST3.h"
 
 #include <cstring>

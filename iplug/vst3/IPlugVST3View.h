@@ -1,5 +1,5 @@
 #pragma once
-#include "iplug/EditorWindow.h"
+#include "iplug/editor/EditorWindow.h"
 #include "iplug/vst3/Vst3Api.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "AaxTestHost.h"
 #include "core/TavrelT510.h"
-#include "iplug/PlatformWebView.h"
+#include "iplug/editor/PlatformWebView.h"
 #include "sdk/aax/AaxTypes.h"
 
 #include <gtest/gtest.h>

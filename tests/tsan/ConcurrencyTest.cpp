@@ -4,7 +4,7 @@
 // build with ThreadSanitizer, which reports any field that two of them touch
 // without an atomic.
 #include "core/TavrelT510.h"
-#include "iplug/Base64.h"
+#include "iplug/editor/Base64.h"
 #include "ui/PageTags.h"
 
 #include <gtest/gtest.h>

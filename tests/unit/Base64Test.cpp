@@ -1,4 +1,4 @@
-#include "iplug/Base64.h"
+#include "iplug/editor/Base64.h"
 
 #include <gtest/gtest.h>
 

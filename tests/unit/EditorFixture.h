@@ -1,8 +1,8 @@
 #pragma once
 #include "core/TavrelT510.h"
-#include "iplug/Base64.h"
-#include "iplug/PlatformWebView.h"
-#include "iplug/SettingsFolder.h"
+#include "iplug/editor/Base64.h"
+#include "iplug/editor/PlatformWebView.h"
+#include "iplug/platform/SettingsFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

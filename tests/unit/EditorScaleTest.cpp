@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "iplug/EditorScale.h"
+#include "iplug/editor/EditorScale.h"
 
 #include <optional>
 

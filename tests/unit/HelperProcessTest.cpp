@@ -1,7 +1,7 @@
 // The pipes to a program of ours never hold the caller: what the program
 // has not read yet waits in a queue, in order, up to a bound past which the
 // program is given up and ended.
-#include "iplug/HelperProcess.h"
+#include "iplug/editor/HelperProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "PluginFixture.h"
-#include "iplug/SettingsFolder.h"
+#include "iplug/platform/SettingsFolder.h"
 
 #include <gtest/gtest.h>
 

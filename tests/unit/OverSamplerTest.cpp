@@ -1,4 +1,4 @@
-#include "iplug/OverSampler.h"
+#include "iplug/dsp/OverSampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Parameters.h"
 #include "core/TavrelT510.h"
-#include "iplug/SettingsFolder.h"
+#include "iplug/platform/SettingsFolder.h"
 
 #include <array>
 #include <fstream>

@@ -7,8 +7,8 @@
 #include "WinFiles.h"
 #include "core/CreationLock.h"
 #include "core/TavrelT510.h"
-#include "iplug/FolderListing.h"
-#include "iplug/SettingsFolder.h"
+#include "iplug/platform/FolderListing.h"
+#include "iplug/platform/SettingsFolder.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "iplug/PlatformWebView.h"
+#include "iplug/editor/PlatformWebView.h"
 
 #include <cstdio>
 #include <string>
