@@ -311,8 +311,13 @@ int main(int argc, char** argv)
       seconds = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc)
       module = argv[++i];
-    else
+    else if (std::strcmp(argv[i], "vst3") == 0 || std::strcmp(argv[i], "vst2") == 0)
       formats.emplace_back(argv[i]);
+    else
+    {
+      std::fprintf(stderr, "usage: tavrel_editor_bench [--runs N] [--seconds S] [--module PATH] [vst3|vst2]...\n");
+      return 2;
+    }
   }
   if (formats.empty())
     formats = {"vst3", "vst2"};
