@@ -18,6 +18,7 @@
 #include "EditorHosts.h"
 #include "PageLandmarks.h"
 #include "PrivateXServer.h"
+#include "ProcessChecks.h"
 
 #include "core/Parameters.h"
 
@@ -64,51 +65,21 @@ std::string ReadFile(const std::string& path)
   return text.str();
 }
 
-pid_t ParentOf(pid_t pid)
-{
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos)
-    return 0;
-  char state = 0;
-  int parent = 0;
-  std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent);
-  return parent;
-}
-
-std::vector<pid_t> AllProcesses()
-{
-  std::vector<pid_t> pids;
-  DIR* proc = opendir("/proc");
-  while (const dirent* entry = readdir(proc))
-  {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid > 0 && *end == '\0')
-      pids.push_back(pid_t(pid));
-  }
-  closedir(proc);
-  return pids;
-}
-
-// The processes below this one but for the X server: the helper and what
+// The processes below this one but for its X server: the helper and what
 // the web engine started.
-std::vector<pid_t> EditorProcesses(pid_t xServer)
+void AddDescendants(pid_t parent, std::vector<pid_t>& found)
 {
-  std::map<pid_t, pid_t> parents;
-  for (const pid_t pid : AllProcesses())
-    parents[pid] = ParentOf(pid);
-  std::vector<pid_t> found;
-  for (const auto& [pid, parent] : parents)
+  for (const pid_t child : tavrel::test::ChildProcesses(parent))
   {
-    for (pid_t up = parent; up > 1 && up != xServer; up = parents.count(up) ? parents[up] : 0)
-      if (up == getpid())
-      {
-        if (pid != xServer)
-          found.push_back(pid);
-        break;
-      }
+    found.push_back(child);
+    AddDescendants(child, found);
   }
+}
+
+std::vector<pid_t> EditorProcesses()
+{
+  std::vector<pid_t> found;
+  AddDescendants(getpid(), found);
   return found;
 }
 
@@ -144,10 +115,10 @@ ProcessSample Sample(pid_t pid)
   return sample;
 }
 
-std::map<pid_t, ProcessSample> SampleAll(pid_t xServer)
+std::map<pid_t, ProcessSample> SampleAll()
 {
   std::map<pid_t, ProcessSample> samples;
-  for (const pid_t pid : EditorProcesses(xServer))
+  for (const pid_t pid : EditorProcesses())
     samples[pid] = Sample(pid);
   return samples;
 }
@@ -173,13 +144,13 @@ struct Cost
   }
 };
 
-Cost Measure(EditorHost& host, pid_t xServer, std::chrono::seconds time)
+Cost Measure(EditorHost& host, std::chrono::seconds time)
 {
-  const auto before = SampleAll(xServer);
+  const auto before = SampleAll();
   const auto start = Clock::now();
   host.runLoop.RunFor(time);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const auto after = SampleAll(xServer);
+  const auto after = SampleAll();
   const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
   Cost cost;
   for (const auto& [pid, sample] : after)
@@ -248,8 +219,7 @@ double Median(std::vector<double> values)
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void RunFormat(const std::string& format, const std::string& module, int runs, std::chrono::seconds time,
-               pid_t xServer)
+void RunFormat(const std::string& format, const std::string& module, int runs, std::chrono::seconds time)
 {
   std::unique_ptr<EditorHost> host = tavrel::test::MakeEditorHost(format, module);
   host->Automate(tavrel::kParamThreshold, kThresholdBeforeOpening);
@@ -269,10 +239,10 @@ void RunFormat(const std::string& format, const std::string& module, int runs, s
   {
     const Opening opening = OpenAndWatch(*host, atRest);
     host->runLoop.RunFor(kSettle);
-    const Cost shown = Measure(*host, xServer, time);
+    const Cost shown = Measure(*host, time);
     host->window.SetTopLevelShown(false);
     host->runLoop.RunFor(1s);
-    const Cost unmapped = Measure(*host, xServer, time);
+    const Cost unmapped = Measure(*host, time);
     host->window.SetTopLevelShown(true);
     host->runLoop.RunFor(1s);
     host->Close();
@@ -333,7 +303,7 @@ int main(int argc, char** argv)
   {
     tavrel::test::PrivateXServer xServer;
     for (const std::string& format : formats)
-      RunFormat(format, module, runs, std::chrono::seconds(seconds), xServer.Process());
+      RunFormat(format, module, runs, std::chrono::seconds(seconds));
   }
   catch (const std::exception& error)
   {
