@@ -35,25 +35,10 @@ constexpr auto kSettle = 2s;
 // from those of the default threshold.
 constexpr double kThreshold = 0.25;
 
-struct Box
-{
-  int x, y, width, height;
-};
 // The black panel with its gold edges, as the page shows it at 800 by 600.
 constexpr Box kFrontPanel{8, 8, 784, 355};
 constexpr Box kThresholdKnobAndValue{62, 95, 92, 145};
 constexpr Box kMeter{520, 86, 216, 132};
-
-Screenshot Crop(const Screenshot& shot, const Box& box)
-{
-  Screenshot part;
-  part.width = box.width;
-  part.height = box.height;
-  for (int y = box.y; y < box.y + box.height; ++y)
-    for (int x = box.x; x < box.x + box.width; ++x)
-      part.pixels.push_back(shot.At(x, y));
-  return part;
-}
 
 // Where a box of the page lies in a picture of the front panel alone.
 Box InPanel(const Box& box) { return {box.x - kFrontPanel.x, box.y - kFrontPanel.y, box.width, box.height}; }

@@ -52,17 +52,7 @@ constexpr int kDialogX = 400, kDialogTop = 29;
 constexpr int kSaveDialogBottom = 254, kLoadDialogBottom = 186;
 constexpr int kNameFieldX = 400, kNameFieldY = 148;        // Save Preset's name field
 
-struct Box
-{
-  int x, y, width, height;
-};
-constexpr Box kThresholdKnob{62, 95, 92, 92};
 constexpr Box kCompressionKnob{216, 95, 104, 100};
-
-bool ShowsPage(const Screenshot& shot)
-{
-  return shot.width >= 800 && shot.height >= 600 && ShowsPageAt(shot, 0, 0);
-}
 
 std::function<bool(const Screenshot&)> DialogShown(int bottom)
 {
@@ -74,11 +64,7 @@ std::function<bool(const Screenshot&)> DialogShown(int bottom)
 
 bool SameIn(const Screenshot& a, const Screenshot& b, const Box& box)
 {
-  for (int y = box.y; y < box.y + box.height; ++y)
-    for (int x = box.x; x < box.x + box.width; ++x)
-      if (!(a.At(x, y) == b.At(x, y)))
-        return false;
-  return true;
+  return Crop(a, box).pixels == Crop(b, box).pixels;
 }
 
 class EditorInHost : public ::testing::TestWithParam<const char*>

@@ -46,9 +46,6 @@ constexpr size_t kMostMemoryGrowth = 24u << 20;
 // Long enough for a loaded machine; nothing here measures speed.
 constexpr auto kPatience = 30s;
 
-// Where the threshold knob is drawn at the page's opening size.
-constexpr int kKnobX = 62, kKnobY = 95, kKnobSize = 92;
-
 // The real helper, once it is let go on.
 std::string StopsAtStart(const std::string& format)
 {
@@ -59,21 +56,12 @@ constexpr const char* kTalksOnAndIgnoresTheEnd =
   "#!/bin/sh\ntrap '' TERM\nwhile :; do echo 'message {}'; sleep 0.5; done\n";
 constexpr const char* kEndlessLine = "#!/bin/sh\nhead -c 100000000 /dev/zero | tr '\\000' x\nexec sleep 600\n";
 
-bool ShowsPage(const Screenshot& shot) { return shot.width >= 800 && shot.height >= 600 && ShowsPageAt(shot, 0, 0); }
-
 bool RunUntilShown(EditorHost& host, const std::function<bool(const Screenshot&)>& wanted)
 {
   return host.runLoop.RunUntil([&] { return wanted(host.window.Capture()); }, kPatience);
 }
 
-std::vector<editorhost::Rgb> Knob(const Screenshot& shot)
-{
-  std::vector<editorhost::Rgb> pixels;
-  for (int y = kKnobY; y < kKnobY + kKnobSize; ++y)
-    for (int x = kKnobX; x < kKnobX + kKnobSize; ++x)
-      pixels.push_back(shot.At(x, y));
-  return pixels;
-}
+std::vector<editorhost::Rgb> Knob(const Screenshot& shot) { return Crop(shot, kThresholdKnob).pixels; }
 
 double Ms(std::chrono::steady_clock::duration time) { return std::chrono::duration<double, std::milli>(time).count(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Points of the page at its opening size, 800 by 600, that tell whether it
-// shows: the editor tests' host and real hosts look for the same ones.
+// shows: the editor tests' host and real hosts look for the same ones; and
+// parts of it the tests compare.
 #include "X11Window.h"
 
 namespace tavrel::test {
@@ -26,6 +27,28 @@ inline bool ShowsPageAt(const editorhost::Screenshot& shot, int x, int y)
   return x >= 0 && y >= 0 && shot.width >= x + 800 && shot.height >= y + 600 &&
          shot.At(x + kPanelX, y + kPanelY) == kPanelBlack && shot.At(x + kEdgeX, y + kEdgeY) == kEdgeGold &&
          shot.At(x + kCompSwitchX, y + kCompSwitchY) == kAccent;
+}
+
+// Whether `shot` shows the page in its top left corner.
+inline bool ShowsPage(const editorhost::Screenshot& shot) { return ShowsPageAt(shot, 0, 0); }
+
+// A part of the page at its opening size.
+struct Box
+{
+  int x, y, width, height;
+};
+constexpr Box kThresholdKnob{62, 95, 92, 92};
+
+// The part of `shot` inside `box`, as a picture of its own.
+inline editorhost::Screenshot Crop(const editorhost::Screenshot& shot, const Box& box)
+{
+  editorhost::Screenshot part;
+  part.width = box.width;
+  part.height = box.height;
+  for (int y = box.y; y < box.y + box.height; ++y)
+    for (int x = box.x; x < box.x + box.width; ++x)
+      part.pixels.push_back(shot.At(x, y));
+  return part;
 }
 
 } // namespace tavrel::test
