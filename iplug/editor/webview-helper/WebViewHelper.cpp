@@ -248,8 +248,6 @@ void ShowViewWhileViewable(bool viewable)
   if (!gHelper.view)
     return;
   incoming_lines::SetPatient(!viewable);
-  if (!gHelper.view)
-    return;
   // Unmapped, not hidden: it keeps its size, so the page is not laid out
   // anew for a view of no size, which can leave it scrolled.
   gtk_widget_set_child_visible(GTK_WIDGET(gHelper.view), viewable);
