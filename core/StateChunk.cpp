@@ -1,6 +1,8 @@
-#include "core/TavrelT510.h"
+#include "core/StateChunk.h"
 
+#include "core/PluginConfig.h"
 #include "core/StateDocument.h"
+#include "core/TavrelT510.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,11 +42,11 @@ std::string_view DocumentText(const iplug::ByteChunk& chunk, int startPos, int32
 
 } // namespace
 
-bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk)
+bool WriteStateBlock(const iplug::IPluginBase& plugin, iplug::ByteChunk& chunk)
 {
   json params = json::array();
-  for (int i = 0; i < NParams(); ++i)
-    params.push_back({{"name", GetParam(i)->GetName()}, {"value", GetParam(i)->Value()}});
+  for (int i = 0; i < plugin.NParams(); ++i)
+    params.push_back({{"name", plugin.GetParam(i)->GetName()}, {"value", plugin.GetParam(i)->Value()}});
 
   const json doc = {{"params", std::move(params)}, {"version", kVersionText}};
   const std::string text = doc.dump();
@@ -66,25 +68,29 @@ bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk)
 // bytes 3 and 51; both would have to be damaged. Any JSON text that could
 // pass, with bytes outside ASCII there inside its strings, is never taken
 // for the layout at all.
-int TavrelT510::ReadStateChunk(const iplug::ByteChunk& chunk, int startPos)
+int ReadStateBlock(iplug::IPluginBase& plugin, const iplug::ByteChunk& chunk, int startPos)
 {
   if (!chunk.Holds(startPos, 4))
     return -1;
 
   const int32_t n = GetInt32LE(chunk.GetData() + startPos);
-  const StateDocument document = ReadStateDocument(DocumentText(chunk, startPos, n), *this);
+  const StateDocument document = ReadStateDocument(DocumentText(chunk, startPos, n), plugin);
   if (document.kind == StateDocument::Kind::State)
   {
-    for (int p = 0; p < NParams(); ++p)
+    for (int p = 0; p < plugin.NParams(); ++p)
       if (const std::optional<double>& value = document.values[size_t(p)])
-        GetParam(p)->Set(*value);
-    OnParamReset(iplug::kPresetRecall);
+        plugin.GetParam(p)->Set(*value);
+    plugin.OnParamReset(iplug::kPresetRecall);
     // The text lies inside the chunk, so its end is a position in it.
     return startPos + 4 + n;
   }
-  if (document.kind == StateDocument::Kind::NotJson && HoldsParameterBlock(chunk, startPos))
-    return ReadParameterBlock(chunk, startPos);
+  if (document.kind == StateDocument::Kind::NotJson && plugin.HoldsParameterBlock(chunk, startPos))
+    return plugin.ReadParameterBlock(chunk, startPos);
   return -1;
 }
+
+bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk) { return WriteStateBlock(*this, chunk); }
+
+int TavrelT510::ReadStateChunk(const iplug::ByteChunk& chunk, int startPos) { return ReadStateBlock(*this, chunk, startPos); }
 
 } // namespace tavrel
