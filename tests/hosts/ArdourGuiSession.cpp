@@ -63,8 +63,14 @@ ArdourGuiSession::ArdourGuiSession(fs::path work, std::map<std::string, std::str
     mEnvironment(std::move(pluginEnvironment))
 {
   fs::remove_all(mWork);
-  for (const char* folder : {"config/ardour7", "cache", "data", "home"})
+  for (const char* folder : {"config/ardour7", "cache", "data", "home", "no-plugins"})
     fs::create_directories(mWork / folder);
+  // The search paths that replace Ardour's own lead to an empty folder
+  // unless the caller names another, so that its start indexes none of the
+  // machine's LV2 and Linux VST plug-ins, which take time and belong to no
+  // test. (Its VST3 and LADSPA paths only add folders to its own.)
+  for (const char* searchPath : {"LV2_PATH", "LXVST_PATH"})
+    mEnvironment.insert({searchPath, (mWork / "no-plugins").string()});
   mEnvironment.insert({
     {"HOME", (mWork / "home").string()},
     {"XDG_CONFIG_HOME", (mWork / "config").string()},

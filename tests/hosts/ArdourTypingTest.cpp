@@ -54,27 +54,41 @@ constexpr int kToolbarX = 250;
 
 constexpr const char* kTypedName = "Drums Bus 2 x al";
 
+// Each format's files are copied into a folder of the work folder's own,
+// the only one Ardour searches for plug-ins, so that its start neither
+// walks the build folder nor meets other plug-ins installed here.
 struct Format
 {
   std::string pluginType;
   // How the plug-in window's title names the format.
   std::string titleTag;
   fs::path scanner;
+  // What is copied, and what of the copy the scanner is given.
+  fs::path source;
   fs::path plugin;
-  std::map<std::string, std::string> environment;
+  // The variable that names Ardour's search path for the format.
+  std::string searchPath;
 };
 
 Format FormatNamed(const std::string& name)
 {
   if (name == "VST3")
-  {
-    const fs::path bundle = fs::absolute(TAVREL_VST3_BUNDLE);
-    return {"VST3", "VST3", hosttest::kArdourLibraries / "ardour-vst3-scanner", bundle,
-            {{"VST3_PATH", bundle.parent_path().string()}}};
-  }
+    return {"VST3", "VST3", hosttest::kArdourLibraries / "ardour-vst3-scanner", fs::absolute(TAVREL_VST3_BUNDLE),
+            fs::path(TAVREL_VST3_BUNDLE).filename(), "VST3_PATH"};
   const fs::path module = fs::absolute(TAVREL_VST2_MODULE);
-  return {"LXVST", "VST", hosttest::kArdourLibraries / "ardour-vst-scanner", module,
-          {{"LXVST_PATH", module.parent_path().string()}}};
+  return {"LXVST", "VST", hosttest::kArdourLibraries / "ardour-vst-scanner", module.parent_path(), module.filename(),
+          "LXVST_PATH"};
+}
+
+// Ardour's scanner stamps its cache in whole seconds and takes a module
+// newer than its cache for one that changed since, and skips it; a copy
+// made the moment before the scan would be.
+void CopyKeepingTimes(const fs::path& source, const fs::path& target)
+{
+  fs::copy(source, target, fs::copy_options::recursive);
+  fs::last_write_time(target, fs::last_write_time(source));
+  for (const auto& entry : fs::recursive_directory_iterator(source))
+    fs::last_write_time(target / fs::relative(entry.path(), source), entry.last_write_time());
 }
 
 bool Eventually(const std::function<bool()>& condition)
@@ -128,7 +142,12 @@ protected:
     format = FormatNamed(GetParam());
     if (!ArdourGuiSession::Installed(format.scanner) || !fs::exists(kXdotool))
       GTEST_SKIP() << "Ardour 7's GUI, ardour7-lua, " << format.scanner << " or xdotool is not installed";
-    ardour = std::make_unique<ArdourGuiSession>(kWork / GetParam(), format.environment);
+    const fs::path plugins = kWork / GetParam() / "plugins";
+    ardour = std::make_unique<ArdourGuiSession>(kWork / GetParam(),
+                                                std::map<std::string, std::string>{{format.searchPath, plugins}});
+    fs::create_directories(plugins);
+    CopyKeepingTimes(format.source, format.pluginType == "VST3" ? plugins / format.plugin : plugins);
+    format.plugin = plugins / format.plugin;
   }
 
   // Runs xdotool with these arguments; what it prints goes to Ardour's log.
@@ -207,13 +226,20 @@ TEST_P(ArdourTyping, TypedPresetNameReachesThePageAndAClickOutsideGivesTheKeyboa
   ASSERT_TRUE(Eventually(ardourHasFocus))
     << "a click outside the page left the focus on " << Hex(focus.Holder()) << ", not on Ardour's window: " << State();
 
-  const auto saved = fs::last_write_time(ardour->SessionFile());
+  // Saving writes the session file, then the windows' state beside it,
+  // the editor's playhead among it: where the transport stood.
+  const auto sessionSaved = fs::last_write_time(ardour->SessionFile());
+  const auto instantSaved = fs::last_write_time(ardour->InstantFile());
   Xdotool({"key", "ctrl+s"});
-  ASSERT_TRUE(Eventually([&] { return fs::last_write_time(ardour->SessionFile()) != saved; }))
-    << "Ctrl+S never reached Ardour: the session was not saved: " << State();
-  // The playhead Ardour saved with the session: where the transport stood.
+  std::string instant;
+  ASSERT_TRUE(Eventually([&] {
+    if (fs::last_write_time(ardour->SessionFile()) == sessionSaved ||
+        fs::last_write_time(ardour->InstantFile()) == instantSaved)
+      return false;
+    instant = ReadText(ardour->InstantFile());
+    return instant.find("</instant>") != std::string::npos;
+  })) << "Ctrl+S never reached Ardour: the session was not saved: " << State();
   std::smatch playhead;
-  const std::string instant = ReadText(ardour->InstantFile());
   ASSERT_TRUE(std::regex_search(instant, playhead, std::regex(R"re(<Editor [^>]* playhead="(\d+)")re")))
     << "no playhead in " << ardour->InstantFile();
   EXPECT_EQ(playhead.str(1), "0") << "Ardour's transport rolled while the name was typed into the page";
