@@ -75,6 +75,12 @@ void X11Window::HandleEvents()
   }
 }
 
+void X11Window::HandleEventsAfterSync()
+{
+  XSync(mDisplay, False);
+  HandleEvents();
+}
+
 void X11Window::Resize(int width, int height)
 {
   XResizeWindow(mDisplay, mHost, unsigned(width), unsigned(height + kHostStripHeight));

@@ -61,6 +61,9 @@ public:
   // Handles the X events that have arrived, without blocking, each shown
   // first to the listener when there is one.
   void HandleEvents();
+  // Makes a round trip to the server first, so that every event from what
+  // it has done until now, for whichever client, has arrived.
+  void HandleEventsAfterSync();
   void Listen(std::function<void(_XEvent&)> listener) { mListener = std::move(listener); }
   _XDisplay* Connection() const { return mDisplay; }
   void Resize(int width, int height);
