@@ -45,7 +45,9 @@ class X11Window
 public:
   static constexpr int kHostStripHeight = 40;
 
-  X11Window(int width, int height);
+  // The top-level window's corner is at x, y on the screen; host windows
+  // that overlap hide each other's pixels.
+  X11Window(int width, int height, int x = 0, int y = 0);
   ~X11Window();
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
