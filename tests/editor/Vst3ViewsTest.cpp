@@ -29,7 +29,7 @@ using editorhost::X11Window;
 // Long enough for a loaded machine; nothing here measures speed.
 constexpr auto kPatience = 30s;
 
-TEST(TwoVst3Views, RemovingEitherLeavesThePageFollowingTheHostInTheOther)
+TEST(TwoVst3EditorViews, RemovingEitherLeavesThePageFollowingTheHostInTheOther)
 {
   for (const bool removeOlder : {true, false})
   {
