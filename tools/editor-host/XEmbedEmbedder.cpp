@@ -1,6 +1,5 @@
 #include "XEmbedEmbedder.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace editorhost {
