@@ -24,7 +24,9 @@ namespace iplug {
 // than any it has reason to, or ends, is done with: it is asked to end and,
 // when it has not within its ending time, killed with everything it started
 // that is still in its process group. Only the destructor waits, and at most
-// for what is left of that time.
+// for what is left of that time. One thread uses it, the editor's: calls
+// made on other threads reach it only through that thread
+// (WebViewEditorDelegate).
 class HelperProcess
 {
 public:
