@@ -24,7 +24,9 @@ namespace iplug {
 // than any it has reason to, or ends, is done with: it is asked to end and,
 // when it has not within its ending time, killed with everything it started
 // that is still in its process group. Only the destructor waits, and at most
-// for what is left of that time.
+// for what is left of that time. One thread uses it, the editor's: calls
+// made on other threads reach it only through that thread
+// (WebViewEditorDelegate).
 class HelperProcess
 {
 public:
@@ -48,8 +50,8 @@ public:
   HelperProcess& operator=(const HelperProcess&) = delete;
 
   // Queues text and writes what the pipe takes: Send a part of a line,
-  // SendLine the rest of it (a line feed is added). False once the program
-  // is done with.
+  // SendLine the rest of it (a line feed is added). Empty text sends
+  // nothing. False once the program is done with.
   bool Send(std::string_view text);
   bool SendLine(std::string_view line);
   // While held, what is sent waits in the queue, so that lines sent
@@ -62,7 +64,8 @@ public:
   // Writes what the pipe takes of the queue and hands over each complete
   // line that has arrived; once the program is done with, reaps it when it
   // has ended and kills it when its ending time has passed. False once the
-  // program is done with.
+  // program is done with. `onLine` may call Service again: each line is
+  // still handed over once.
   bool Service(const std::function<void(std::string_view)>& onLine);
   // Why the program was done with, for a message; empty while it runs.
   const std::string& Trouble() const { return mTrouble; }
@@ -77,6 +80,7 @@ private:
   // how much that was.
   size_t Write(iovec* parts, int count);
   void ReadLines(const std::function<void(std::string_view)>& onLine);
+  bool TakeLine(std::string& line);
   // Done with: input ended, output quietened, the program asked to end.
   void GiveUp(std::string trouble);
   void EndInput();
@@ -98,7 +102,10 @@ private:
 
   std::string mQueued;
   size_t mQueuedFrom = 0;
+  // What has arrived from the program: lines already handed over up to
+  // mLineStart, then at most one unfinished line, searched up to mSearchedTo.
   std::string mPending;
+  size_t mLineStart = 0;
   size_t mSearchedTo = 0;
 };
 

@@ -159,10 +159,14 @@ bool HelperProcess::SendLine(std::string_view line) { return Queue(line, "\n"); 
 
 // Text goes straight to the pipe while nothing waits before it, so the page
 // document is copied once, into the pipe, rather than into the queue first.
+// Empty text is nothing to send: a write of nothing would look like a pipe
+// that takes nothing more.
 bool HelperProcess::Queue(std::string_view first, std::string_view second)
 {
   if (mInput < 0)
     return false;
+  if (first.empty() && second.empty())
+    return true;
   size_t sent = 0;
   if (!mWritesHeld && mQueuedFrom == mQueued.size())
   {
@@ -248,50 +252,72 @@ size_t HelperProcess::Write(iovec* parts, int count)
   return written;
 }
 
-// The unfinished line stays in mPending; each read is searched from where
-// the last search ended, so a long line costs its length once.
+// A host may service the program again from inside onLine (a nested event
+// loop). So the position in mPending moves past each line before the line
+// is handed over, as a copy that no nested read can move or overwrite, and
+// every position is a member that a nested call carries on from. Each read
+// is searched from where the last search ended, so a long line costs its
+// length once.
 void HelperProcess::ReadLines(const std::function<void(std::string_view)>& onLine)
 {
-  for (size_t readNow = 0; readNow < kMostReadPerCall && mTrouble.empty();)
+  std::string line;
+  for (size_t readNow = 0; mTrouble.empty();)
   {
+    if (TakeLine(line))
+    {
+      onLine(line);
+      continue;
+    }
+    if (!mTrouble.empty() || readNow >= kMostReadPerCall)
+      break;
     char buffer[65536];
     const ssize_t n = read(mOutput, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
-      return; // nothing more for now
+      break; // nothing more for now
     if (n == 0)
     {
       const Clock::time_point giveUpAt = Clock::now() + kExitAfterOutputEnds;
       while (!Reap(false) && Clock::now() < giveUpAt)
         std::this_thread::sleep_for(1ms);
       GiveUp(mReaped ? EndStatus() : "closed its output");
-      return;
+      break;
     }
     readNow += size_t(n);
     mPending.append(buffer, size_t(n));
-    size_t start = 0;
-    bool tooLong = false;
-    for (size_t end; mTrouble.empty() && (end = mPending.find('\n', mSearchedTo)) != std::string::npos;)
-    {
-      if ((tooLong = end - start > mLimits.maxLineLength))
-        break;
-      onLine(std::string_view(mPending).substr(start, end - start));
-      start = mSearchedTo = end + 1;
-    }
-    if (mTrouble.empty())
-    {
-      mPending.erase(0, start);
-      mSearchedTo = mPending.size();
-      if (tooLong || mPending.size() > mLimits.maxLineLength)
-        GiveUp("wrote a line longer than " + std::to_string(mLimits.maxLineLength) + " bytes");
-    }
   }
   if (!mTrouble.empty())
   {
     mPending.clear();
     mPending.shrink_to_fit();
+    mLineStart = mSearchedTo = 0;
   }
+}
+
+// The next complete line, if one has arrived. Without one, the lines
+// already taken are dropped from mPending, and an unfinished line that is
+// already too long gives the program up.
+bool HelperProcess::TakeLine(std::string& line)
+{
+  const size_t end = mPending.find('\n', mSearchedTo);
+  if (end == std::string::npos)
+  {
+    mPending.erase(0, mLineStart);
+    mLineStart = 0;
+    mSearchedTo = mPending.size();
+    if (mPending.size() > mLimits.maxLineLength)
+      GiveUp("wrote a line longer than " + std::to_string(mLimits.maxLineLength) + " bytes");
+    return false;
+  }
+  if (end - mLineStart > mLimits.maxLineLength)
+  {
+    GiveUp("wrote a line longer than " + std::to_string(mLimits.maxLineLength) + " bytes");
+    return false;
+  }
+  line.assign(mPending, mLineStart, end - mLineStart);
+  mLineStart = mSearchedTo = end + 1;
+  return true;
 }
 
 void HelperProcess::GiveUp(std::string trouble)

@@ -6,8 +6,9 @@
 namespace iplug {
 
 // Parameter values from the host on their way to the page: one thread (the
-// host's parameter calls) pushes, one thread (the idle tick) pops, and
-// neither waits. A value that finds the queue full is dropped.
+// host's parameter calls) pushes, one thread at a time (the one passing
+// values on to the page) pops, and neither waits. A value that finds the
+// queue full is dropped.
 //
 // The two counters only grow; their difference is the fill. They use
 // release/acquire rather than relaxed order because each one publishes the
@@ -42,6 +43,11 @@ public:
     mRead.store(read + 1, std::memory_order_release);
     return true;
   }
+
+  // How many entries have been pushed, and popped, so far.
+  size_t Pushed() const { return mWritten.load(std::memory_order_acquire); }
+  size_t Popped() const { return mRead.load(std::memory_order_acquire); }
+  bool Empty() const { return Popped() == Pushed(); }
 
 private:
   std::array<Entry, kCapacity> mEntries{};

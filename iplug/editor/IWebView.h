@@ -9,7 +9,7 @@ namespace iplug {
 
 // The editor's web view: owns the platform view while the editor is open,
 // sets up every document for the page protocol and drops what is sent while
-// no view exists.
+// no view exists. Used on the editor's thread only.
 class IWebView
 {
 public:

@@ -23,62 +23,103 @@ void AppendPiece(std::string& text, const char* format, ...)
   text += piece;
 }
 
-} // namespace
-
-void WebViewEditorDelegate::EvaluateCall(const char* format, ...)
+// The call text; empty when it would reach the bound, which no call may.
+std::string FormatCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatCall(const char* format, ...)
 {
-  if (!HasWebView())
-    return;
-
   va_list args;
   va_start(args, format);
   va_list measure;
   va_copy(measure, args);
   const int length = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
-  if (length < 0 || size_t(length) >= kMaxCallLength)
+  if (length < 0 || size_t(length) >= WebViewEditorDelegate::kMaxCallLength)
   {
     va_end(args);
-    return;
+    return {};
   }
   std::string call(size_t(length) + 1, '\0');
   std::vsnprintf(call.data(), call.size(), format, args);
   va_end(args);
   call.pop_back();
+  return call;
+}
+
+} // namespace
+
+// Calls from other threads that no waiting host value came before go to the
+// page ahead of this one; the rest wait with those values for the tick.
+void WebViewEditorDelegate::Deliver(std::string call)
+{
+  if (call.empty())
+    return;
+  if (!OnEditorThread())
+  {
+    mPendingCalls.HandOver(std::move(call));
+    return;
+  }
+  if (mPendingCalls.CallsWaiting())
+    mPendingCalls.PassOnCallsAhead([this](const std::string& waiting) { EvaluateJavaScript(waiting); });
   EvaluateJavaScript(call);
 }
 
-void WebViewEditorDelegate::SendParameterValueToPage(int paramIdx, double value, bool normalized)
+// On the editor's thread, what waits goes to the page. Elsewhere, with the
+// editor closed, it is dropped; while it is open, it is left to the
+// editor's thread.
+void WebViewEditorDelegate::PassOnPendingCalls()
+{
+  const bool toPage = OnEditorThread();
+  if ((!toPage && EditorIsOpen()) || !mPendingCalls.AnyWaiting())
+    return;
+  mPendingCalls.PassOn(
+    [&](const HostValueQueue::Entry& entry) {
+      if (toPage)
+        EvaluateJavaScript(ParameterValueCall(entry.paramIdx, entry.value, false));
+    },
+    [&](const std::string& call) {
+      if (toPage)
+        EvaluateJavaScript(call);
+    });
+}
+
+std::string WebViewEditorDelegate::ParameterValueCall(int paramIdx, double value, bool normalized) const
 {
   if (!normalized)
   {
     const IParam& param = *mPlugin.GetParam(paramIdx);
     value = std::clamp(param.ToNormalized(param.Constrain(value)), 0.0, 1.0);
   }
-  EvaluateCall("SPVFD(%i, %f)", paramIdx, value);
+  return FormatCall("SPVFD(%i, %f)", paramIdx, value);
+}
+
+void WebViewEditorDelegate::SendParameterValueToPage(int paramIdx, double value, bool normalized)
+{
+  if (EditorIsOpen())
+    Deliver(ParameterValueCall(paramIdx, value, normalized));
 }
 
 void WebViewEditorDelegate::SendControlValueToPage(int ctrlTag, double value)
 {
-  EvaluateCall("SCVFD(%i, %f)", ctrlTag, value);
+  if (EditorIsOpen())
+    Deliver(FormatCall("SCVFD(%i, %f)", ctrlTag, value));
 }
 
 void WebViewEditorDelegate::SendControlMessageToPage(int ctrlTag, int msgTag, int dataSize, const void* data)
 {
-  if (!HasWebView())
+  if (!EditorIsOpen())
     return;
   const std::string base64 = Base64Encode(data, size_t(dataSize));
-  EvaluateCall("SCMFD(%i, %i, %i, \"%s\")", ctrlTag, msgTag, int(Base64SizeWithTerminator(size_t(dataSize))),
-               base64.c_str());
+  Deliver(FormatCall("SCMFD(%i, %i, %i, \"%s\")", ctrlTag, msgTag, int(Base64SizeWithTerminator(size_t(dataSize))),
+                     base64.c_str()));
 }
 
 void WebViewEditorDelegate::SendArbitraryMessageToPage(int msgTag, int dataSize, const void* data)
 {
-  if (!HasWebView())
+  if (!EditorIsOpen())
     return;
   const std::string base64 = Base64Encode(data, size_t(dataSize));
-  EvaluateCall("SAMFD(%i, %lu, \"%s\")", msgTag, static_cast<unsigned long>(Base64SizeWithTerminator(size_t(dataSize))),
-               base64.c_str());
+  Deliver(FormatCall("SAMFD(%i, %lu, \"%s\")", msgTag,
+                     static_cast<unsigned long>(Base64SizeWithTerminator(size_t(dataSize))), base64.c_str()));
 }
 
 void WebViewEditorDelegate::SendAllParameterValues()

@@ -20,6 +20,8 @@ WebViewEditorDelegate::~WebViewEditorDelegate()
 
 void WebViewEditorDelegate::OpenEditor(std::unique_ptr<PlatformWebView> view, double scale)
 {
+  mEditorThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  mPendingCalls.Open();
   mOpeningScale = scale;
   const EditorSize scaled = ScaleEditorSize({mEditorWidth, mEditorHeight}, scale);
   if (scale > 1.0)
@@ -31,6 +33,15 @@ void WebViewEditorDelegate::OpenEditor(std::unique_ptr<PlatformWebView> view, do
     ResizeHostEditorWindow(scaled.width, scaled.height);
   }
   OpenWebView(std::move(view), 0, 0, scaled.width, scaled.height);
+}
+
+// Calls handed over from now on are dropped, so none can reach the view
+// once it is gone.
+void WebViewEditorDelegate::CloseEditor()
+{
+  mPendingCalls.Close();
+  mEditorThread.store(std::thread::id(), std::memory_order_relaxed);
+  CloseWebView();
 }
 
 void WebViewEditorDelegate::OnWebViewReady()
@@ -83,19 +94,22 @@ void WebViewEditorDelegate::ResizeHostEditorWindow(int, int) {}
 
 void WebViewEditorDelegate::EnqueueParamValueForPage(int paramIdx, double plainValue)
 {
-  mHostValues.Push({paramIdx, plainValue});
+  mPendingCalls.PushHostValue({paramIdx, plainValue});
 }
 
 // A tick's page calls travel together: one wake-up of the web view for the
-// lot rather than one for each.
+// lot rather than one for each. A tick on another thread than the editor's
+// (or with the editor closed) hands its calls over (or drops them).
 void WebViewEditorDelegate::OnIdleTick()
 {
-  EvaluateTogether([this] {
-    HostValueQueue::Entry entry;
-    while (mHostValues.Pop(entry))
-      SendParameterValueToPage(entry.paramIdx, entry.value, false);
+  const auto tick = [this] {
+    PassOnPendingCalls();
     HandleIdle();
-  });
+  };
+  if (OnEditorThread())
+    EvaluateTogether(tick);
+  else
+    tick();
 }
 
 } // namespace iplug

@@ -1,13 +1,15 @@
 #pragma once
 #include "iplug/editor/EditorScale.h"
-#include "iplug/editor/HostValueQueue.h"
 #include "iplug/editor/IWebView.h"
 #include "iplug/editor/IdleTimer.h"
+#include "iplug/editor/PendingPageCalls.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace iplug {
 
@@ -16,6 +18,15 @@ class IPluginBase;
 // The editor side of the framework: the page calls that carry values,
 // meters and documents into the page, the page-load sequence, the idle tick,
 // the dispatcher of the page's messages and the editor's size.
+//
+// The editor's thread is the one that opened it, the host's UI thread; the
+// web view and everything behind it are touched on that thread only. Page
+// calls may be made on any thread but the audio thread. Those made on
+// another thread wait beside the host's values, which the idle tick passes
+// on, and go to the page in the order in which both were made: at the next
+// tick, or before the editor thread's own next call if no waiting host
+// value came before them. So no two threads ever reach the web view at
+// once, and the page hears every thread's calls in the order it made them.
 class WebViewEditorDelegate : public IWebView
 {
 public:
@@ -26,6 +37,10 @@ public:
   static constexpr size_t kMaxCallLength = 16 * 1024 * 1024;
   // The message tag under which the page receives parameter descriptions.
   static constexpr int kParamDescriptionMsgTag = -1;
+  // What the calls made on other threads may hold while they wait: room for
+  // the longest call and 8 MiB besides, as much as the web-view helper may
+  // leave unread.
+  static constexpr size_t kMostWaitingCallBytes = kMaxCallLength + (8u << 20);
 
   // `plugin` is the parameter store this editor shows; it must outlive the
   // delegate.
@@ -36,12 +51,13 @@ public:
   void SetEditorInitFunc(std::function<void()> func) { mEditorInitFunc = std::move(func); }
 
   // The editor opens in the given platform view at the size the framework
-  // holds, and closes with it. `scale` is the parent window's pixels per
-  // page pixel (Windows: its DPI / 96). Above 1 the host is asked for the
-  // scaled size, which the framework holds until the web view is ready and
-  // then divides back to the page's size.
+  // holds, and closes with it, both on the editor's thread. `scale` is the
+  // parent window's pixels per page pixel (Windows: its DPI / 96). Above 1
+  // the host is asked for the scaled size, which the framework holds until
+  // the web view is ready and then divides back to the page's size. Closing
+  // drops the calls still waiting for the page.
   void OpenEditor(std::unique_ptr<PlatformWebView> view, double scale = 1.0);
-  void CloseEditor() { CloseWebView(); }
+  void CloseEditor();
   int GetEditorWidth() const { return mEditorWidth; }
   int GetEditorHeight() const { return mEditorHeight; }
   // The size nearest to `size` within the editor's configured limits.
@@ -49,7 +65,7 @@ public:
   // The page's resize request, held to the editor's configured limits.
   void ResizeEditorFromPage(int width, int height);
 
-  // Page calls.
+  // Page calls, from any thread but the audio thread.
   void SendParameterValueToPage(int paramIdx, double value, bool normalized);
   void SendControlValueToPage(int ctrlTag, double value);
   void SendControlMessageToPage(int ctrlTag, int msgTag, int dataSize, const void* data);
@@ -57,7 +73,8 @@ public:
   void SendAllParameterValues();
   void WriteParameterDescription(std::string& text, int paramIdx) const;
 
-  // Host parameter changes for the page, passed on at the next idle tick.
+  // Host parameter changes for the page, from any one thread at a time (the
+  // audio thread too), without a lock; passed on at the next idle tick.
   void EnqueueParamValueForPage(int paramIdx, double plainValue);
   IdleTimer& GetIdleTimer() { return mIdleTimer; }
 
@@ -87,7 +104,13 @@ protected:
 
 private:
   void OnIdleTick();
-  void EvaluateCall(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool EditorIsOpen() const { return mEditorThread.load(std::memory_order_relaxed) != std::thread::id(); }
+  bool OnEditorThread() const { return mEditorThread.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+  // Evaluates a call on the editor's thread, after what waits; hands it
+  // over from any other.
+  void Deliver(std::string call);
+  void PassOnPendingCalls();
+  std::string ParameterValueCall(int paramIdx, double value, bool normalized) const;
 
   IPluginBase& mPlugin;
   std::function<void()> mEditorInitFunc;
@@ -95,7 +118,8 @@ private:
   int mEditorHeight;
   double mOpeningScale = 1.0;
   std::string mTrackName;
-  HostValueQueue mHostValues;
+  std::atomic<std::thread::id> mEditorThread;
+  PendingPageCalls mPendingCalls{kMostWaitingCallBytes};
   IdleTimer mIdleTimer{[this] { OnIdleTick(); }};
 };
 

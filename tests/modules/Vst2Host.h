@@ -31,6 +31,8 @@ enum Opcode : int32_t
   kMainsChanged = 12,
   kEditGetRect = 13,
   kEditOpen = 14,
+  kEditClose = 15,
+  kEditIdle = 19,
   kGetChunk = 23,
   kSetChunk = 24,
   kCanBeAutomated = 26,

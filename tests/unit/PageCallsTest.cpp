@@ -3,6 +3,7 @@
 #include "core/Parameters.h"
 
 #include <functional>
+#include <thread>
 
 namespace tavrel::test {
 namespace {
@@ -97,6 +98,81 @@ TEST_F(PageCalls, ParameterDescriptions)
     EXPECT_EQ(doc["type"], types[i]) << i;
     EXPECT_EQ(doc["label"], labels[i]) << i;
   }
+}
+
+// Calls made on another thread than the editor's never reach the web view
+// there: they wait for the editor's thread, which passes them on in the
+// order in which they and the host's values were made. Host values wait
+// for the idle tick, and so do the calls made after one of them; a call
+// that no waiting host value came before goes ahead of the editor thread's
+// own next call. Closing the editor drops what waits.
+class CallsFromAnotherThread : public EditorTest
+{
+protected:
+  void OnAnotherThread(const std::function<void()>& calls)
+  {
+    std::thread(calls).join();
+    EXPECT_TRUE(log.calls.empty()) << "nothing reaches the web view on another thread";
+  }
+
+  std::vector<std::string> AllValues()
+  {
+    std::vector<std::string> values;
+    for (int i = 0; i < kParamCount; ++i)
+    {
+      char call[64];
+      std::snprintf(call, sizeof call, "SPVFD(%i, %f)", i, plugin->GetParam(i)->GetNormalized());
+      values.push_back(call);
+    }
+    return values;
+  }
+
+  std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts)
+  {
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }
+};
+
+TEST_F(CallsFromAnotherThread, GoAheadOfTheEditorThreadsNextCall)
+{
+  OpenLoadedEditor();
+  OnAnotherThread([&] {
+    plugin->SendAllParameterValues();
+    plugin->SendControlValueToPage(1, -6.0);
+  });
+  plugin->SendControlValueToPage(2, -3.0);
+  EXPECT_EQ(TakeCalls(), Joined({AllValues(), {"SCVFD(1, -6.000000)", "SCVFD(2, -3.000000)"}}));
+  plugin->GetIdleTimer().Tick();
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(CallsFromAnotherThread, FollowTheHostValuesMadeBeforeThemAtTheTick)
+{
+  OpenLoadedEditor();
+  OnAnotherThread([&] {
+    plugin->SendControlValueToPage(1, -6.0);
+    plugin->EnqueueParamValueForPage(kParamThreshold, -30.0);
+    plugin->SendAllParameterValues();
+    plugin->EnqueueParamValueForPage(kParamRatio, 20.0);
+  });
+  plugin->SendControlValueToPage(2, -3.0);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SCVFD(1, -6.000000)", "SCVFD(2, -3.000000)"}));
+  plugin->GetIdleTimer().Tick();
+  EXPECT_EQ(TakeCalls(), Joined({{"SPVFD(0, 0.500000)"}, AllValues(), {"SPVFD(1, 1.000000)"}}));
+}
+
+TEST_F(CallsFromAnotherThread, AreDroppedWhenTheEditorCloses)
+{
+  OpenLoadedEditor();
+  OnAnotherThread([&] { plugin->SendAllParameterValues(); });
+  plugin->CloseEditor();
+  OnAnotherThread([&] { plugin->SendAllParameterValues(); });
+  OpenLoadedEditor();
+  plugin->GetIdleTimer().Tick();
+  EXPECT_TRUE(TakeCalls().empty());
 }
 
 } // namespace
