@@ -45,7 +45,7 @@ const HelperProcess::Limits kHelperLimits{
 // a server that does not answer leaves the host's UI thread well within
 // what a user notices. Without that window the helper embeds straight into
 // the host's window, which hosts that look at it at once do not take.
-constexpr auto kXServerPatience = 30ms;
+constexpr auto kXServerPatience = 20ms;
 
 // The module holding this code: its folder and its name without the
 // extension. The web-view helper sits in the same folder, named after the
