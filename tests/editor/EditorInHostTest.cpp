@@ -34,8 +34,9 @@ using namespace std::chrono_literals;
 using editorhost::Rgb;
 using editorhost::Screenshot;
 
-// Long enough for a loaded machine; nothing here measures speed.
-constexpr auto kPatience = 30s;
+// Long enough for a loaded machine, where a core may stall for more than
+// half a minute; nothing here measures speed.
+constexpr auto kPatience = 120s;
 
 // More points of the page at its opening size (PageLandmarks.h has those
 // that tell whether it shows).
