@@ -1,13 +1,16 @@
+#include "core/StateChunk.h"
+
+#include "core/PluginConfig.h"
+#include "core/StateDocument.h"
 #include "core/TavrelT510.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace tavrel {
 
@@ -27,70 +30,23 @@ int32_t GetInt32LE(const uint8_t* p)
   return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-// One value that a state document gives a parameter.
-struct Assignment
+// The document bytes after the length word, cut before the first zero byte;
+// empty when the length word frames nothing inside the chunk.
+std::string_view DocumentText(const iplug::ByteChunk& chunk, int startPos, int32_t n)
 {
-  int paramIdx;
-  double value;
-};
-
-bool IsJsonBlank(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
-
-// A state of ours is an object: its first byte after the length word, blanks
-// aside, is '{'. That holds also when the length word reaches past the end,
-// as it does in a file cut short, so such a chunk is never taken for the raw
-// layout.
-bool StartsAsJsonObject(const iplug::ByteChunk& chunk, int pos)
-{
-  for (; chunk.Holds(pos, 1); ++pos)
-    if (!IsJsonBlank(chunk.GetData()[pos]))
-      return chunk.GetData()[pos] == '{';
-  return false;
-}
-
-// The values a state document sets, in document order, or nothing when the
-// text cannot be read as ours: not one JSON value, neither an object nor
-// null, "params" neither an array nor absent (null and an empty object are
-// as good as an empty array), an entry without a string "name", or a known
-// name whose "value" is not a number.
-std::optional<std::vector<Assignment>> ReadStateDocument(const TavrelT510& plugin, const std::string& text)
-{
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !(doc.is_object() || doc.is_null()))
-    return std::nullopt;
-
-  std::vector<Assignment> assignments;
-  const auto params = doc.is_object() ? doc.find("params") : doc.end();
-  if (params == doc.end() || params->is_null() || (params->is_object() && params->empty()))
-    return assignments;
-  if (!params->is_array())
-    return std::nullopt;
-
-  for (const json& entry : *params)
-  {
-    const auto name = entry.is_object() ? entry.find("name") : entry.end();
-    if (name == entry.end() || !name->is_string())
-      return std::nullopt;
-    for (int p = 0; p < plugin.NParams(); ++p)
-    {
-      if (name->get_ref<const std::string&>() != plugin.GetParam(p)->GetName())
-        continue;
-      const auto value = entry.find("value");
-      if (value == entry.end() || !value->is_number())
-        return std::nullopt;
-      assignments.push_back({p, value->get<double>()});
-    }
-  }
-  return assignments;
+  if (n <= 0 || !chunk.Holds(startPos + 4, n))
+    return {};
+  const char* text = reinterpret_cast<const char*>(chunk.GetData()) + startPos + 4;
+  return {text, strnlen(text, size_t(n))};
 }
 
 } // namespace
 
-bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk)
+bool WriteStateBlock(const iplug::IPluginBase& plugin, iplug::ByteChunk& chunk)
 {
   json params = json::array();
-  for (int i = 0; i < NParams(); ++i)
-    params.push_back({{"name", GetParam(i)->GetName()}, {"value", GetParam(i)->Value()}});
+  for (int i = 0; i < plugin.NParams(); ++i)
+    params.push_back({{"name", plugin.GetParam(i)->GetName()}, {"value", plugin.GetParam(i)->Value()}});
 
   const json doc = {{"params", std::move(params)}, {"version", kVersionText}};
   const std::string text = doc.dump();
@@ -99,39 +55,42 @@ bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk)
   return true;
 }
 
-// A state document is applied whole or not at all. A chunk that starts as
-// one but cannot be read, and one too short for its length word, change
-// nothing and give -1, so that every caller reports the failure; only a
-// chunk that does not start as a document goes to the framework's raw
-// layout.
-int TavrelT510::ReadStateChunk(const iplug::ByteChunk& chunk, int startPos)
+// The bytes decide how a chunk is read. A state document is applied whole.
+// Only a chunk whose text is no JSON at all may be the framework's raw
+// layout, and only when the layout holds a value in range for every
+// parameter. Anything else changes nothing and gives -1, so that every
+// caller reports the failure.
+//
+// No text this plug-in writes passes for the raw layout, even with a byte
+// of it damaged: the text is ASCII, and a double whose top byte is an ASCII
+// character other than zero is positive. The threshold's and the target
+// GR's ranges end at 0, and the top bytes of their values are the text's
+// bytes 3 and 51; both would have to be damaged. Any JSON text that could
+// pass, with bytes outside ASCII there inside its strings, is never taken
+// for the layout at all.
+int ReadStateBlock(iplug::IPluginBase& plugin, const iplug::ByteChunk& chunk, int startPos)
 {
   if (!chunk.Holds(startPos, 4))
     return -1;
 
   const int32_t n = GetInt32LE(chunk.GetData() + startPos);
-  const int64_t end = int64_t(startPos) + 4 + n;
-  // An end past the largest position cannot frame anything we wrote.
-  const int result = end <= std::numeric_limits<int32_t>::max() ? int(end) : -1;
-  std::string text;
-  if (n > 0 && chunk.Holds(startPos + 4, n))
+  const StateDocument document = ReadStateDocument(DocumentText(chunk, startPos, n), plugin);
+  if (document.kind == StateDocument::Kind::State)
   {
-    const char* doc = reinterpret_cast<const char*>(chunk.GetData()) + startPos + 4;
-    text.assign(doc, strnlen(doc, size_t(n)));
+    for (int p = 0; p < plugin.NParams(); ++p)
+      if (const std::optional<double>& value = document.values[size_t(p)])
+        plugin.GetParam(p)->Set(*value);
+    plugin.OnParamReset(iplug::kPresetRecall);
+    // The text lies inside the chunk, so its end is a position in it.
+    return startPos + 4 + n;
   }
-
-  const std::optional<std::vector<Assignment>> assignments = ReadStateDocument(*this, text);
-  if (!assignments)
-  {
-    if (StartsAsJsonObject(chunk, startPos + 4))
-      return -1;
-    ReadParameterBlock(chunk, startPos);
-    return result;
-  }
-  for (const Assignment& a : *assignments)
-    GetParam(a.paramIdx)->Set(a.value);
-  OnParamReset(iplug::kPresetRecall);
-  return result;
+  if (document.kind == StateDocument::Kind::NotJson && plugin.HoldsParameterBlock(chunk, startPos))
+    return plugin.ReadParameterBlock(chunk, startPos);
+  return -1;
 }
+
+bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk) { return WriteStateBlock(*this, chunk); }
+
+int TavrelT510::ReadStateChunk(const iplug::ByteChunk& chunk, int startPos) { return ReadStateBlock(*this, chunk, startPos); }
 
 } // namespace tavrel

@@ -79,6 +79,21 @@ int IPluginBase::ReadParameterBlock(const ByteChunk& chunk, int startPos)
   return pos;
 }
 
+bool IPluginBase::HoldsParameterBlock(const ByteChunk& chunk, int startPos) const
+{
+  if (!chunk.Holds(startPos, NParams() * int(sizeof(double))))
+    return false;
+  for (int i = 0; i < NParams(); ++i)
+  {
+    double value = 0.0;
+    chunk.Get(&value, startPos + i * int(sizeof(double)));
+    const IParam& param = *GetParam(i);
+    if (!std::isfinite(value) || value < param.GetMin() || value > param.GetMax())
+      return false;
+  }
+  return true;
+}
+
 PresetSlot* IPluginBase::GetPreset(int idx)
 {
   return idx >= 0 && idx < NPresets() ? &mPresets[size_t(idx)] : nullptr;

@@ -50,6 +50,10 @@ public:
   // Raw layout reader; sets what it finds, then runs the reset-all with
   // kPresetRecall. Returns the end position, or -1 when a value was missing.
   int ReadParameterBlock(const ByteChunk& chunk, int startPos);
+  // True when the raw layout at startPos holds a value for every parameter,
+  // each a finite number within its parameter's range, as the layout's
+  // writer, which writes stored values, always leaves it.
+  bool HoldsParameterBlock(const ByteChunk& chunk, int startPos) const;
 
   // Presets.
   int NPresets() const { return int(mPresets.size()); }

@@ -4,10 +4,12 @@
 #include "iplug/editor/HelperWebView.h"
 #include "iplug/editor/WebViewEditorDelegate.h"
 #include "iplug/editor/WebViewHelperProtocol.h"
+#include "iplug/editor/XEmbedRelayWindow.h"
 
 #include <nlohmann/json.hpp>
 
 #include <dlfcn.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,6 +40,13 @@ const HelperProcess::Limits kHelperLimits{
   2000ms,
 };
 
+// How long opening may wait for the X server to make the window the host
+// sees first: far longer than a busy server takes, and short enough that
+// a server that does not answer leaves the host's UI thread well within
+// what a user notices. Without that window the helper embeds straight into
+// the host's window, which hosts that look at it at once do not take.
+constexpr auto kXServerPatience = 30ms;
+
 // The module holding this code: its folder and its name without the
 // extension. The web-view helper sits in the same folder, named after the
 // module with "-webview" appended.
@@ -66,32 +75,105 @@ void ReportNoPage(const ModuleLocation& module, const std::string& why)
   std::fprintf(stderr, "%s: the editor cannot show its page: %s\n", module.stem.c_str(), why.c_str());
 }
 
-// The editor as the helper shows it, embedded in the host's window. The
-// helper's output is read on the host's UI thread only, so the page's
-// messages and the page-load sequence run there.
+// The window the host sees first, where there is one, and one descriptor
+// for run loops that watch one: readable while that window's X connection
+// or anything else added to it is.
+class EventSources
+{
+public:
+  explicit EventSources(std::unique_ptr<XEmbedRelayWindow> relay)
+    : mRelay(std::move(relay))
+    , mReadable(epoll_create1(EPOLL_CLOEXEC))
+  {
+    if (mRelay)
+      Watch(mRelay->Descriptor());
+  }
+  ~EventSources()
+  {
+    if (mReadable >= 0)
+      close(mReadable);
+  }
+  EventSources(const EventSources&) = delete;
+  EventSources& operator=(const EventSources&) = delete;
+
+  XEmbedRelayWindow* Relay() const { return mRelay.get(); }
+  void CloseRelay() { mRelay.reset(); }
+  int Descriptor() const { return mReadable; }
+  void Watch(int fd)
+  {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    epoll_ctl(mReadable, EPOLL_CTL_ADD, fd, &event);
+  }
+  // A lost X connection stays readable; it is watched no more.
+  void HandleRelayEvents()
+  {
+    if (mRelay && !mRelayLost && !mRelay->HandleEvents())
+    {
+      mRelayLost = true;
+      epoll_ctl(mReadable, EPOLL_CTL_DEL, mRelay->Descriptor(), nullptr);
+    }
+  }
+
+private:
+  std::unique_ptr<XEmbedRelayWindow> mRelay;
+  int mReadable;
+  bool mRelayLost = false;
+};
+
+// The window the host sees first, where there is one, takes every size the
+// web view takes, whoever asked for it (the host, or the page).
+class RelayedHelperWebView : public HelperWebView
+{
+public:
+  RelayedHelperWebView(HelperProcess& helper, XEmbedRelayWindow* relay) : HelperWebView(helper), mRelay(relay) {}
+
+  void SetBounds(int x, int y, int width, int height) override
+  {
+    if (mRelay)
+      mRelay->Resize(x + width, y + height);
+    HelperWebView::SetBounds(x, y, width, height);
+  }
+
+private:
+  XEmbedRelayWindow* mRelay;
+};
+
+// The editor as the helper shows it, embedded in the host's window (in the
+// window it sees first, where there is one). The helper's output is read on
+// the host's UI thread only, so the page's messages and the page-load
+// sequence run there.
 class HelperEditorWindow : public EditorWindow
 {
 public:
-  HelperEditorWindow(WebViewEditorDelegate& editor, ModuleLocation module, std::unique_ptr<HelperProcess> helper)
+  HelperEditorWindow(WebViewEditorDelegate& editor, ModuleLocation module, std::unique_ptr<XEmbedRelayWindow> relay,
+                     std::unique_ptr<HelperProcess> helper)
     : mEditor(editor)
     , mModule(std::move(module))
+    , mEvents(std::move(relay))
     , mHelper(std::move(helper))
   {
-    mEditor.OpenEditor(std::make_unique<HelperWebView>(*mHelper));
+    mEvents.Watch(mHelper->OutputDescriptor());
+    mEditor.OpenEditor(std::make_unique<RelayedHelperWebView>(*mHelper, mEvents.Relay()));
   }
 
+  // The helper ends before its window goes, so that it hands back the
+  // keyboard focus it took.
   ~HelperEditorWindow() override
   {
     mEditor.CloseEditor();
     mHelper.reset();
+    mEvents.CloseRelay();
   }
 
-  int EventDescriptor() const override { return mHelper->OutputDescriptor(); }
+  int EventDescriptor() const override { return mEvents.Descriptor(); }
 
   // A helper that is done with still needs this to be reaped, or killed
   // when its time is up.
   void HandleEvents() override
   {
+    mEvents.HandleRelayEvents();
     if (mHelper->Service([this](std::string_view line) { OnReport(line); }) || mEnded)
       return;
     mEnded = true;
@@ -125,18 +207,29 @@ private:
 
   WebViewEditorDelegate& mEditor;
   ModuleLocation mModule;
+  EventSources mEvents;
   std::unique_ptr<HelperProcess> mHelper;
   std::string mFailure;
   bool mEnded = false;
 };
 
-// Where no helper can start, the host's window stays empty.
+// Where no helper can start, the host's window stays empty but for the
+// window it sees first, which an XEmbed host still finds there.
 class EmptyEditorWindow : public EditorWindow
 {
 public:
-  int EventDescriptor() const override { return -1; }
-  void HandleEvents() override {}
-  void SetSize(int, int) override {}
+  explicit EmptyEditorWindow(std::unique_ptr<XEmbedRelayWindow> relay) : mEvents(std::move(relay)) {}
+
+  int EventDescriptor() const override { return mEvents.Relay() ? mEvents.Descriptor() : -1; }
+  void HandleEvents() override { mEvents.HandleRelayEvents(); }
+  void SetSize(int width, int height) override
+  {
+    if (mEvents.Relay())
+      mEvents.Relay()->Resize(width, height);
+  }
+
+private:
+  EventSources mEvents;
 };
 
 } // namespace
@@ -145,15 +238,20 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(WebViewEditorDelegate& editor, 
 {
   ModuleLocation module = ThisModule();
   const std::string helperPath = module.folder + "/" + module.stem + "-webview";
+  const auto parentId = reinterpret_cast<uintptr_t>(parent);
+  std::unique_ptr<XEmbedRelayWindow> relay =
+    XEmbedRelayWindow::Open(parentId, editor.GetEditorWidth(), editor.GetEditorHeight(),
+                            std::chrono::steady_clock::now() + kXServerPatience);
+  const uintptr_t helperParent = relay ? relay->Id() : parentId;
   std::string error;
   std::unique_ptr<HelperProcess> helper =
-    HelperProcess::Start(helperPath, {std::to_string(reinterpret_cast<uintptr_t>(parent))}, kHelperLimits, error);
+    HelperProcess::Start(helperPath, {std::to_string(helperParent)}, kHelperLimits, error);
   if (!helper)
   {
     ReportNoPage(module, helperPath + ": " + error);
-    return std::make_unique<EmptyEditorWindow>();
+    return std::make_unique<EmptyEditorWindow>(std::move(relay));
   }
-  return std::make_unique<HelperEditorWindow>(editor, std::move(module), std::move(helper));
+  return std::make_unique<HelperEditorWindow>(editor, std::move(module), std::move(relay), std::move(helper));
 }
 
 } // namespace iplug

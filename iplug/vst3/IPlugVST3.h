@@ -39,7 +39,8 @@ public:
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
-  // The page's new editor size goes to the host through the open view.
+  // The page's new editor size goes to the host through the view that
+  // shows the page.
   void ResizeHostEditorWindow(int width, int height) override;
 
 private:
@@ -123,8 +124,9 @@ private:
   RelaxedAtomic<bool> mHostBypassed{false};
   RelaxedAtomic<v3_component_handler**> mComponentHandler{nullptr};
   v3_run_loop** mRunLoop = nullptr;
-  // The view the host holds last; it clears this when it goes.
-  IPlugVST3View* mView = nullptr;
+  // The views attached to a window of the host, oldest first. The page has
+  // one web view, and the newest of them shows it.
+  std::vector<IPlugVST3View*> mAttachedViews;
 
   // The thread running the current process call; empty between calls.
   RelaxedAtomic<std::thread::id> mProcessingThread{std::thread::id()};

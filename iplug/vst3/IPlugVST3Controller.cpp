@@ -130,8 +130,8 @@ v3_plugin_view** IPlugVST3::CreateView(const char* name)
 
 void IPlugVST3::ResizeHostEditorWindow(int width, int height)
 {
-  if (mView)
-    mView->RequestResize(width, height);
+  if (!mAttachedViews.empty())
+    mAttachedViews.back()->RequestResize(width, height);
 }
 
 } // namespace iplug

@@ -4,6 +4,7 @@
 #include "iplug/vst3/IPlugVST3.h"
 
 #include <cstring>
+#include <vector>
 
 namespace iplug {
 
@@ -111,14 +112,11 @@ IPlugVST3View::IPlugVST3View(IPlugVST3& plugin)
   , mPlugin(plugin)
 {
   mPlugin.AddRef();
-  mPlugin.mView = this;
 }
 
 IPlugVST3View::~IPlugVST3View()
 {
   Removed();
-  if (mPlugin.mView == this)
-    mPlugin.mView = nullptr;
   mPlugin.Release();
 }
 
@@ -153,20 +151,44 @@ uint32_t IPlugVST3View::Release()
 
 v3_result IPlugVST3View::Attached(void* parent, const char* platformType)
 {
-  if (!parent || mWindow || Tables::IsPlatformTypeSupported(nullptr, platformType) != V3_OK)
+  if (!parent || mParent || Tables::IsPlatformTypeSupported(nullptr, platformType) != V3_OK)
     return V3_FALSE;
-  mWindow = EditorWindow::Open(mPlugin, parent);
-  RegisterWithRunLoop();
+  std::vector<IPlugVST3View*>& attached = mPlugin.mAttachedViews;
+  if (!attached.empty())
+    attached.back()->CloseWindow();
+  mParent = parent;
+  attached.push_back(this);
+  OpenWindow();
   return V3_OK;
 }
 
 v3_result IPlugVST3View::Removed()
 {
-  if (!mWindow)
+  if (!mParent)
     return V3_FALSE;
+  std::vector<IPlugVST3View*>& attached = mPlugin.mAttachedViews;
+  const bool showsThePage = attached.back() == this;
+  std::erase(attached, this);
+  mParent = nullptr;
+  if (showsThePage)
+  {
+    CloseWindow();
+    if (!attached.empty())
+      attached.back()->OpenWindow();
+  }
+  return V3_OK;
+}
+
+void IPlugVST3View::OpenWindow()
+{
+  mWindow = EditorWindow::Open(mPlugin, mParent);
+  RegisterWithRunLoop();
+}
+
+void IPlugVST3View::CloseWindow()
+{
   UnregisterFromRunLoop();
   mWindow.reset();
-  return V3_OK;
 }
 
 v3_result IPlugVST3View::GetSize(v3_view_rect* rect) const

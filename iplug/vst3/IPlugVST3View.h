@@ -11,9 +11,16 @@ class IPlugVST3;
 
 // The editor's view as a VST3 host holds it: a reference-counted object of
 // its own that keeps the plug-in alive while it exists. Between attached and
-// removed it holds the editor window inside the host's parent window and is
+// removed it may hold the editor window inside the host's parent window,
 // driven by the host's run loop (a handler on the window's descriptor and a
-// timer for the editor tick), where the host's frame offers one.
+// timer for the editor tick) where the host's frame offers one.
+//
+// A host may attach a second view of the instance before it removes the
+// first (some do when they reopen an editor). The page, which has one web
+// view, shows in the view attached last: an older view that is still
+// attached shows nothing, and gets the page back when every newer one has
+// been removed. Removing a view that does not show the page changes nothing
+// for the one that does.
 class IPlugVST3View
 {
 public:
@@ -41,6 +48,8 @@ private:
   v3_result CanResize() const;
   v3_result CheckSizeConstraint(v3_view_rect* rect) const;
 
+  void OpenWindow();
+  void CloseWindow();
   void RegisterWithRunLoop();
   void UnregisterFromRunLoop();
   void OnEditorTick();
@@ -54,6 +63,8 @@ private:
   v3_plugin_frame** mFrame = nullptr;
   v3_run_loop** mRunLoop = nullptr;
   bool mEventHandlerRegistered = false;
+  // The host's window, from attached to removed.
+  void* mParent = nullptr;
   std::unique_ptr<EditorWindow> mWindow;
 };
 

@@ -190,8 +190,10 @@ TEST_P(EditorInHost, TypedPresetNameIsSavedAndListed)
   EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.HostHasFocus(); }, kPatience));
 }
 
-// An XEmbed embedder keeps the X input focus and hands the keys on itself:
-// the page leaves the focus where it is and still gets the typed name.
+// An XEmbed embedder hands on only the keys its host leaves over (a GTK
+// host's shortcuts come first), so a click into the page takes the X input
+// focus there too, the typed name arrives whole and no key reaches the host,
+// and a click on the host gives the focus back.
 TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
 {
   const auto preset = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "TavrelT510" / "Warm Bus.fxp";
@@ -199,14 +201,19 @@ TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
   editorhost::XEmbedEmbedder embedder(host->window);
   OpenAndWaitForThePage();
   ASSERT_TRUE(embedder.Embedded());
+  EXPECT_TRUE(host->window.HostHasFocus()) << "opening the editor took the keyboard focus";
 
   host->window.Click(kSaveX, kSaveY);
   ASSERT_TRUE(RunUntilShown(DialogShown(kSaveDialogBottom)));
   host->window.Click(kNameFieldX, kNameFieldY);
-  ASSERT_TRUE(host->runLoop.RunUntil([&] { return embedder.ClientHasFocus(); }, kPatience));
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.EditorHasFocus(); }, kPatience));
   host->window.Type("Warm Bus\t\n");
   ASSERT_TRUE(host->runLoop.RunUntil([&] { return std::filesystem::exists(preset); }, kPatience));
-  EXPECT_TRUE(host->window.HostHasFocus());
+  EXPECT_EQ(host->window.TypedIntoHost(), "");
+
+  host->window.ClickHost();
+  EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.HostHasFocus(); }, kPatience))
+    << "the host never got its keyboard back";
 }
 
 // Also says how long opening holds the host's UI thread (HeldTime.h).

@@ -5,14 +5,16 @@
 // host's memory stays within the editor's bounds, and the audio is what it
 // would have been without an editor. The helpers here are real processes in
 // the place where the module looks for its own: stand-in scripts, or the
-// real helper stopped or cut off from its display. Every test runs for the
-// VST3 view and the VST 2.4 editor.
+// real helper stopped or cut off from its display. So it is too where the
+// host embeds by XEmbed and looks at the editor's window the moment it
+// appears. Every test runs for the VST3 view and the VST 2.4 editor.
 #include "EditorHosts.h"
 #include "ModuleCopy.h"
 #include "PageLandmarks.h"
 #include "ProcessChecks.h"
 #include "StderrCapture.h"
 #include "PrivateXServer.h"
+#include "XEmbedEmbedder.h"
 
 #include "core/Parameters.h"
 
@@ -156,6 +158,23 @@ protected:
 TEST_P(HelperFault, NormalOpeningReturnsAtOnce)
 {
   Open();
+  ASSERT_TRUE(RunUntilShown(ShowsPage));
+  RunWithAutomation(1s, 0.5);
+  CloseAndCheckTheHost();
+}
+
+// A host that embeds by XEmbed and reads the new window's _XEMBED_INFO as
+// soon as it hears of it finds it there, with the window not yet mapped,
+// once the opening call has returned; the page then shows in that window.
+TEST_P(HelperFault, StrictXEmbedHostFindsTheEditorsWindowReadyAtOnce)
+{
+  std::srand(1);
+  host = MakeEditorHost(GetParam());
+  editorhost::XEmbedEmbedder embedder(host->window, editorhost::XEmbedEmbedder::Mode::Strict);
+  ASSERT_TRUE(host->Open());
+  host->window.HandleEventsAfterSync();
+  EXPECT_TRUE(embedder.Embedded()) << "no window in the host's window when the opening returned";
+  EXPECT_EQ(embedder.Refusal(), "");
   ASSERT_TRUE(RunUntilShown(ShowsPage));
   RunWithAutomation(1s, 0.5);
   CloseAndCheckTheHost();

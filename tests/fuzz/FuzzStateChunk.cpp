@@ -31,26 +31,23 @@ std::vector<double> Values(const tavrel::TavrelT510& plugin)
   return values;
 }
 
-// Fewer than four bytes at `pos`, or a length word followed, after JSON
-// blanks, by '{': a chunk the reader must either read whole or refuse.
-bool IsShortOrStartsAsDocument(const iplug::ByteChunk& chunk, int pos)
+bool AllInRange(const tavrel::TavrelT510& plugin)
 {
-  if (!chunk.Holds(pos, 4))
-    return true;
-  for (int i = pos + 4; chunk.Holds(i, 1); ++i)
+  for (int i = 0; i < plugin.NParams(); ++i)
   {
-    const uint8_t byte = chunk.GetData()[i];
-    if (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n')
-      return byte == '{';
+    const iplug::IParam& param = *plugin.GetParam(i);
+    if (!(param.Value() >= param.GetMin() && param.Value() <= param.GetMax()))
+      return false;
   }
-  return false;
+  return true;
 }
 
 } // namespace
 
-// Any bytes as a saved state, read at the start and after a header. A read
-// that refuses a chunk which starts as a document, or is too short to start
-// at all, must leave every value bit for bit and run no handler.
+// Any bytes as a saved state, read at the start and after a header: a read
+// either restores, giving a position in the chunk, leaving every value in
+// its range and running the handler once for each parameter, or refuses,
+// giving -1, leaving every value bit for bit and running no handler.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   tavrel::fuzz::PrivateDataFolder();
@@ -62,12 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<double> before = Values(*plugin);
     plugin->changes = 0;
     const int result = plugin->ReadStateChunk(chunk, pos);
-    if (result == -1 && IsShortOrStartsAsDocument(chunk, pos))
+    const std::vector<double> after = Values(*plugin);
+    if (result == -1)
     {
-      const std::vector<double> after = Values(*plugin);
       if (plugin->changes != 0 || std::memcmp(before.data(), after.data(), before.size() * sizeof(double)) != 0)
         std::abort();
     }
+    else if (result <= pos || result > chunk.Size() || plugin->changes != plugin->NParams() || !AllInRange(*plugin))
+      std::abort();
   }
   iplug::ByteChunk written;
   plugin->WriteStateChunk(written);

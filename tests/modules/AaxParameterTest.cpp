@@ -257,7 +257,7 @@ private:
 
 TEST_F(AaxEffectTest, DamagedStatesAreRefusedWholeAndTheOthersRestored)
 {
-  CheckStateRows([this] { return std::make_unique<AaxTarget>(*effect); }, 1e-12);
+  CheckStateRows([this] { return std::make_unique<AaxTarget>(*effect); }, 0.0);
 }
 
 TEST_F(AaxEffectTest, CompareMatchesTheCurrentStateBlockWithinTheRecordSize)

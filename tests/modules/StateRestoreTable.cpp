@@ -25,8 +25,8 @@ constexpr double kMax[kStateParams] = {0, 20, 20, 1, 1, 1, 0, 1, 15, 15, 1, 1, 1
 // I/O and make-up gain are off), so a restore leaves exactly these.
 constexpr Values kSaved = {-24.5, 4.0, 3.0, 1, 1, 0, -8.0, 0, -2.5, 1.5, 0, 0, 0, 2, 0, 2, 80.0};
 
-// The raw layout's values. Its first value 0.0 makes its first four bytes,
-// read as a length word, 0: no document follows them.
+// The raw layout's values, after its first: the threshold, whose bytes
+// are the first eight and so make the length word and what follows it.
 constexpr Values kRaw = {0.0, 7.5, -3.25, 1, 0, 1, -12.5, 0, 4.5, -6.0, 0, 0, 0, 1, 0, 3, 42.0};
 
 std::vector<uint8_t> Block(const std::string& text, int32_t length)
@@ -60,10 +60,10 @@ std::string WithRatioValue(const std::string& value)
   return text;
 }
 
-std::vector<uint8_t> RawLayout()
+std::vector<uint8_t> RawLayout(const Values& values)
 {
   std::vector<uint8_t> bytes(sizeof(double) * kStateParams);
-  std::memcpy(bytes.data(), kRaw.data(), bytes.size());
+  std::memcpy(bytes.data(), values.data(), bytes.size());
   return bytes;
 }
 
@@ -92,7 +92,24 @@ std::vector<StateRow> StateRows()
   const std::string text = Document(SavedEntries());
   rows.push_back({"a length word past the end", Block(text, int32_t(text.size()) + 100), false, {}});
 
-  rows.push_back({"the raw layout of 17 doubles", RawLayout(), false, kRaw});
+  rows.push_back({"the state with its brace changed to x", saved, false, {}});
+  rows.back().bytes[4] = 'x';
+  rows.push_back({"the state with its brace changed to [", saved, false, {}});
+  rows.back().bytes[4] = '[';
+  rows.push_back({"a framed garbage!", Block("garbage!"), false, {}});
+  rows.push_back({"4 zero bytes", Block(""), false, {}});
+  rows.push_back({"the raw layout cut to 20 bytes", RawLayout(kRaw), true, {}});
+  rows.back().bytes.resize(20);
+
+  // Thresholds whose bytes, read as a length word and what follows it,
+  // frame nothing, reach outside the chunk either way, or begin with '{'
+  // or with a blank and '{'.
+  for (const double threshold : {0.0, -24.5, -24.3, -12.34, -20.0019, -20.00188, -20.48095703125})
+  {
+    Values raw = kRaw;
+    raw[0] = threshold;
+    rows.push_back({"the raw layout with threshold " + std::to_string(threshold), RawLayout(raw), false, raw});
+  }
   return rows;
 }
 

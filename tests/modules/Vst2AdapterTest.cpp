@@ -5,6 +5,7 @@
 #include "../unit/PresetTestSupport.h"
 #include "StateRestoreTable.h"
 #include "Vst2Host.h"
+#include "core/StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,77 @@ private:
 TEST(PresetFile, DamagedStatesChosenOnThePageAreRefusedWholeAndTheOthersRestored)
 {
   CheckStateRows([] { return std::make_unique<PresetFileTarget>(); }, 1e-6);
+}
+
+// The plug-in's parameters and saved state on the VST 2.4 adapter, with a
+// second preset slot, so that a bank holds two programs one after another.
+class TwoProgramPlugin : public iplug::IPlugVST2
+{
+public:
+  TwoProgramPlugin()
+    : IPlugVST2(iplug::InstanceInfo{}, TwoSlots())
+  {
+    DeclareParameters(*this);
+    MakeDefaultPreset("first");
+    MakeDefaultPreset("second");
+  }
+
+  void ProcessBlock(double**, double**, int) override {}
+  bool WriteStateChunk(iplug::ByteChunk& chunk) override { return WriteStateBlock(*this, chunk); }
+  int ReadStateChunk(const iplug::ByteChunk& chunk, int startPos) override { return ReadStateBlock(*this, chunk, startPos); }
+
+  intptr_t Dispatch(int32_t opcode, intptr_t value, void* ptr)
+  {
+    vst_effect* effect = GetEffect();
+    return effect->control(effect, VST_EFFECT_OPCODE(opcode), 0, value, ptr, 0.0f);
+  }
+
+  std::vector<double> Values() const
+  {
+    return EachParameter([this](int i) { return GetParam(i)->Value(); });
+  }
+
+private:
+  static iplug::Config TwoSlots()
+  {
+    iplug::Config config = MakeConfig();
+    config.nPresets = 2;
+    return config;
+  }
+};
+
+// One program of a bank: its name, the flag of a filled slot, its state.
+std::string BankRecord(const std::string& name, const std::string& state)
+{
+  const auto length = uint32_t(name.size());
+  return std::string{char(length), char(length >> 8), char(length >> 16), char(length >> 24)} + name + '\1' + state;
+}
+
+// A bank whose first program is any state the table restores, the raw
+// layouts among them, and whose second is a state document: the bank is
+// read on from right after the first program, so both are restored.
+TEST(Vst2Bank, EveryRestoredStateBesideADocumentProgramRestoresBoth)
+{
+  TwoProgramPlugin writer;
+  writer.GetParam(kParamThreshold)->Set(-6.0);
+  writer.GetParam(kParamRatio)->Set(2.0);
+  iplug::ByteChunk written;
+  writer.WriteStateChunk(written);
+  const std::string document(reinterpret_cast<const char*>(written.GetData()), size_t(written.Size()));
+
+  for (const StateRow& row : StateRows())
+  {
+    if (!row.restored)
+      continue;
+    SCOPED_TRACE(row.what);
+    std::string bank = std::string("tffp\0\0\1\0", 8) + BankRecord("raw", std::string(row.bytes.begin(), row.bytes.end())) +
+                       BankRecord("document", document);
+    TwoProgramPlugin plugin;
+    ASSERT_EQ(plugin.Dispatch(vst2::kSetChunk, intptr_t(bank.size()), bank.data()), 1);
+    EXPECT_EQ(plugin.Values(), std::vector<double>(row.restored->begin(), row.restored->end()));
+    plugin.Dispatch(vst2::kSetProgram, 1, nullptr);
+    EXPECT_EQ(plugin.Values(), writer.Values());
+  }
 }
 
 } // namespace

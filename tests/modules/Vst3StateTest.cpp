@@ -140,16 +140,20 @@ public:
     return EachParameter([this](int i) { return plugin.Normalized(v3_param_id(i)); });
   }
 
-  // The component state is the block and the bypass word; a stream cut
-  // short has lost the word.
+  // The component state is the block and the bypass word, saved with the
+  // host's bypass on; a stream cut short has lost the word. A restore puts
+  // the word into the host's bypass parameter, which is off before.
   Told Load(const StateRow& row) override
   {
     std::vector<uint8_t> stream = row.bytes;
     if (!row.cutShort)
-      stream.insert(stream.end(), {0, 0, 0, 0});
-    return {plugin.SetState(stream), {}};
+      stream.insert(stream.end(), {1, 0, 0, 0});
+    Told told{plugin.SetState(stream), {}};
+    if (plugin.Normalized(kHostBypass) == 1.0)
+      told.notices.push_back("host bypass on");
+    return told;
   }
-  Told ToldOnRestore() override { return {V3_OK, {}}; }
+  Told ToldOnRestore() override { return {V3_OK, {"host bypass on"}}; }
   Told ToldOnRefusal() override { return {V3_FALSE, {}}; }
 
 private:
@@ -160,7 +164,7 @@ private:
 
 TEST(Vst3State, DamagedStatesAreRefusedWholeAndTheOthersRestored)
 {
-  CheckStateRows([] { return std::make_unique<Vst3Target>(); }, 1e-12);
+  CheckStateRows([] { return std::make_unique<Vst3Target>(); }, 0.0);
 }
 
 TEST(Vst3ControllerState, ControllerStateCallsSucceedAndTouchNothing)

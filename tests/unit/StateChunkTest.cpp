@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -44,6 +45,18 @@ iplug::ByteChunk BlockWithText(const std::string& text, int32_t length)
 }
 
 iplug::ByteChunk Block(const std::string& text) { return BlockWithText(text, int32_t(text.size())); }
+
+// Raw layout values: each in its parameter's range, the switches and
+// choices on their steps.
+constexpr std::array<double, kParamCount> kRawValues = {0.0, 7.5, -3.25, 1, 0, 1, -12.5, 0, 4.5, -6.0, 0, 0, 0, 1, 0, 3, 42.0};
+
+// The raw layout of `values`, or its first `size` bytes.
+iplug::ByteChunk RawLayout(const std::array<double, kParamCount>& values, int size = int(sizeof(double)) * kParamCount)
+{
+  iplug::ByteChunk chunk;
+  chunk.PutBytes(values.data(), size);
+  return chunk;
+}
 
 std::vector<double> Values(const TavrelT510& plugin)
 {
@@ -189,9 +202,10 @@ TEST(StateChunk, ReadingRulesOfTheJsonPath)
   }
 }
 
-// A chunk that starts as a document is read whole or not at all: one it
-// cannot read stores nothing, runs no handler and gives -1.
-TEST(StateChunk, DocumentsThatCannotBeReadChangeNothing)
+// What is neither a state document nor the raw layout stores nothing, runs
+// no handler and gives -1: documents that cannot be read, JSON that is not a
+// state, and bytes that are no raw layout of ours.
+TEST(StateChunk, ChunksThatAreNeitherAStateNorTheRawLayoutChangeNothing)
 {
   const std::string entries = R"([{"name":"ratio","value":4},{"name":"threshold","value":-20}])";
   const char* documents[] = {
@@ -208,6 +222,11 @@ TEST(StateChunk, DocumentsThatCannotBeReadChangeNothing)
     R"({"params":"ratio"})",
     R"({"params":[]} // comment)",
     " \t\r\n{\"params\":[{\"name\":\"ratio\",\"value\":4},{\"name\":\"hiss\",\"value\":false}]}",
+    R"([1,2])",
+    R"("ratio")",
+    "12",
+    "",
+    "garbage!",
   };
   std::vector<iplug::ByteChunk> chunks;
   for (const char* document : documents)
@@ -220,6 +239,21 @@ TEST(StateChunk, DocumentsThatCannotBeReadChangeNothing)
   chunks.push_back(BlockWithText(whole, 0));
   chunks.push_back(BlockWithText(whole, -2));
   chunks.push_back(BlockWithText(whole, 0x7FFFFFFF));
+  iplug::ByteChunk saved;
+  MakePlugin()->WriteStateChunk(saved);
+  for (const uint8_t brace : {'x', '['})
+  {
+    chunks.push_back(saved);
+    chunks.back().GetData()[4] = brace;
+  }
+  chunks.push_back(BlockWithText("", 0)); // four zero bytes
+  chunks.push_back(RawLayout(kRawValues, 20));
+  for (const double outOfRange : {double(NAN), double(INFINITY), -60.5, 0.25})
+  {
+    std::array<double, kParamCount> values = kRawValues;
+    values[0] = outOfRange;
+    chunks.push_back(RawLayout(values));
+  }
 
   for (size_t i = 0; i < chunks.size(); ++i)
   {
@@ -230,30 +264,6 @@ TEST(StateChunk, DocumentsThatCannotBeReadChangeNothing)
     EXPECT_EQ(plugin.ReadStateChunk(chunks[i], 0), -1);
     EXPECT_EQ(Values(plugin), before);
     EXPECT_EQ(plugin.changes, 0);
-  }
-}
-
-// Any other chunk is read as today: a document that is not an object still
-// goes to the raw reader, which takes the same bytes as doubles: the first
-// value it reads is the length word and the first four text bytes.
-TEST(StateChunk, ChunksThatDoNotStartAsADocumentGoToTheRawReader)
-{
-  const char* texts[] = {R"([1,2])", R"("ratio")", "12", ""};
-  for (const char* text : texts)
-  {
-    SCOPED_TRACE(text);
-    CountingPlugin plugin;
-    const auto chunk = Block(text);
-    EXPECT_EQ(plugin.ReadStateChunk(chunk, 0), chunk.Size());
-    double firstRaw = 0.0;
-    chunk.Get(&firstRaw, 0);
-    const iplug::IParam& threshold = *plugin.GetParam(kParamThreshold);
-    if (std::isfinite(firstRaw))
-    {
-      EXPECT_EQ(threshold.Value(), threshold.Constrain(firstRaw));
-    }
-    EXPECT_EQ(plugin.lastSource, iplug::kPresetRecall);
-    EXPECT_EQ(plugin.changes, kParamCount);
   }
 }
 
@@ -285,24 +295,101 @@ TEST(StateChunk, ChunksTooShortForALengthWordChangeNothing)
   }
 }
 
+// The raw layout is restored value for value from wherever it starts, its
+// stepped values rounded, and the read ends right after its 17 values.
 TEST(StateChunk, RawParameterLayoutRestoresValueForValue)
 {
-  auto source = MakePlugin();
-  source->GetParam(kParamThreshold)->Set(0.0); // a zero first value frames an empty text
-  source->GetParam(kParamRatio)->Set(7.5);
-  source->GetParam(kParamAutoGainTarget)->Set(3);
-  source->GetParam(kParamDryWet)->Set(42.0);
-  iplug::ByteChunk raw;
-  for (int i = 0; i < kParamCount; ++i)
+  const std::pair<double, const char*> thresholds[] = {
+    {0.0, "length word 0"},
+    {-24.5, "length word 0, then a zero byte"},
+    {-24.3, "length word negative"},
+    {-12.34, "length word past the end"},
+    {-20.0019, "length word negative, then '|'"},
+    {-20.00188, "length word past the end, then '{'"},
+    {-20.48095703125, "length word 0, then a blank and '{'"},
+  };
+  for (const auto& [threshold, bytes] : thresholds)
   {
-    const double v = source->GetParam(i)->Value();
-    raw.Put(&v);
+    for (const int start : {0, 8})
+    {
+      SCOPED_TRACE(std::string(bytes) + ", at " + std::to_string(start));
+      std::array<double, kParamCount> values = kRawValues;
+      values[kParamThreshold] = threshold;
+      values[kParamCompIn] = 0.7;
+      iplug::ByteChunk chunk;
+      chunk.PutBytes("header!!", start);
+      chunk.PutChunk(RawLayout(values));
+      const int32_t after = 1;
+      chunk.Put(&after);
+
+      CountingPlugin plugin;
+      EXPECT_EQ(plugin.ReadStateChunk(chunk, start), start + 136);
+      values[kParamCompIn] = 1.0;
+      EXPECT_EQ(Values(plugin), std::vector<double>(values.begin(), values.end()));
+      EXPECT_EQ(plugin.changes, kParamCount);
+      EXPECT_EQ(plugin.lastSource, iplug::kPresetRecall);
+    }
   }
-  ASSERT_EQ(raw.Size(), 136);
+}
+
+// No state of ours is taken for the raw layout, whatever one byte of it is
+// changed to: its text is ASCII, and a value whose top byte is an ASCII
+// character other than zero is positive, above the ranges of the threshold
+// and the target GR, whose top bytes are the text's bytes 3 and 51.
+TEST(StateChunk, NoStateOfOursWithAByteChangedIsTakenForTheRawLayout)
+{
+  CountingPlugin plugin;
+  for (const int topByte : {7, 8 * kParamTargetGR + 7})
+  {
+    for (int ascii = 1; ascii < 0x80; ++ascii)
+    {
+      iplug::ByteChunk raw = RawLayout(kRawValues);
+      raw.GetData()[topByte] = uint8_t(ascii);
+      EXPECT_FALSE(plugin.HoldsParameterBlock(raw, 0)) << topByte << ": " << ascii;
+    }
+  }
+
+  auto writer = MakePlugin();
+  for (const auto& [idx, value] : {std::pair{kParamThreshold, -24.5}, {kParamTargetGR, -8.0}, {kParamDryWet, 80.0}})
+    writer->GetParam(idx)->Set(value);
+  iplug::ByteChunk saved;
+  writer->WriteStateChunk(saved);
+  // Only the first 136 bytes are ever read as the raw layout.
+  for (int pos = 0; pos < 136; ++pos)
+  {
+    for (int byte = 0; byte < 0x100; ++byte)
+    {
+      if (byte == saved.GetData()[pos])
+        continue;
+      iplug::ByteChunk changed = saved;
+      changed.GetData()[pos] = uint8_t(byte);
+      const int result = plugin.ReadStateChunk(changed, 0);
+      ASSERT_TRUE(result == -1 || result == saved.Size()) << "byte " << pos << " changed to " << byte;
+    }
+  }
+}
+
+// A text that is JSON is read as a state or refused, never taken for the
+// raw layout, even where the bytes from the start would pass for one.
+TEST(StateChunk, AJsonTextIsNeverTakenForTheRawLayout)
+{
+  // Length word 2, then "[]": a threshold of about -24.4 dB.
+  const uint8_t threshold[8] = {2, 0, 0, 0, '[', ']', 0x38, 0xC0};
+  std::array<double, kParamCount> values = kRawValues;
+  std::memcpy(&values[kParamThreshold], threshold, sizeof threshold);
+  iplug::ByteChunk raw = RawLayout(values);
 
   CountingPlugin plugin;
-  EXPECT_EQ(plugin.ReadStateChunk(raw, 0), 4);
-  EXPECT_EQ(Values(plugin), Values(*source));
+  ASSERT_TRUE(plugin.HoldsParameterBlock(raw, 0));
+  const std::vector<double> before = Values(plugin);
+  EXPECT_EQ(plugin.ReadStateChunk(raw, 0), -1);
+  EXPECT_EQ(Values(plugin), before);
+  EXPECT_EQ(plugin.changes, 0);
+
+  // " {" is no JSON text, so the same layout with it is restored.
+  raw.GetData()[4] = ' ';
+  raw.GetData()[5] = '{';
+  EXPECT_EQ(plugin.ReadStateChunk(raw, 0), 136);
   EXPECT_EQ(plugin.changes, kParamCount);
 }
 

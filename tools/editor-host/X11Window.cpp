@@ -20,14 +20,14 @@ bool Screenshot::Save(const char* path) const
   return std::fclose(file) == 0 && ok;
 }
 
-X11Window::X11Window(int width, int height)
+X11Window::X11Window(int width, int height, int x, int y)
 {
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay)
     throw std::runtime_error("cannot open the X display");
   const int screen = DefaultScreen(mDisplay);
   const unsigned long black = BlackPixel(mDisplay, screen);
-  mHost = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, unsigned(width),
+  mHost = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), x, y, unsigned(width),
                               unsigned(height + kHostStripHeight), 0, black, black);
   mWindow = XCreateSimpleWindow(mDisplay, mHost, 0, 0, unsigned(width), unsigned(height), 0, black, black);
   // GTK's hidden focus window: one pixel outside the top-level's corner.
@@ -73,6 +73,12 @@ void X11Window::HandleEvents()
     if (event.type == KeyPress)
       mTypedIntoHost.append(text, size_t(XLookupString(&event.xkey, text, sizeof text, nullptr, nullptr)));
   }
+}
+
+void X11Window::HandleEventsAfterSync()
+{
+  XSync(mDisplay, False);
+  HandleEvents();
 }
 
 void X11Window::Resize(int width, int height)

@@ -45,7 +45,9 @@ class X11Window
 public:
   static constexpr int kHostStripHeight = 40;
 
-  X11Window(int width, int height);
+  // The top-level window's corner is at x, y on the screen; host windows
+  // that overlap hide each other's pixels.
+  X11Window(int width, int height, int x = 0, int y = 0);
   ~X11Window();
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
@@ -61,6 +63,9 @@ public:
   // Handles the X events that have arrived, without blocking, each shown
   // first to the listener when there is one.
   void HandleEvents();
+  // Makes a round trip to the server first, so that every event from what
+  // it has done until now, for whichever client, has arrived.
+  void HandleEventsAfterSync();
   void Listen(std::function<void(_XEvent&)> listener) { mListener = std::move(listener); }
   _XDisplay* Connection() const { return mDisplay; }
   void Resize(int width, int height);

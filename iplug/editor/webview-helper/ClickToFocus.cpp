@@ -9,7 +9,6 @@
 namespace {
 
 // XEmbed messages and the focus detail that keeps the plug's own choice.
-constexpr long kEmbeddedNotify = 0;
 constexpr long kWindowActivate = 1;
 constexpr long kWindowDeactivate = 2;
 constexpr long kFocusIn = 4;
@@ -34,14 +33,10 @@ private:
 ClickToFocus::ClickToFocus(GtkPlug* plug)
   : mDisplay(gtk_widget_get_display(GTK_WIDGET(plug)))
   , mPlugWindow(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(plug))))
-{
-  // Before the plug's own filter, which keeps XEmbed messages to itself.
-  gdk_window_add_filter(nullptr, OnEvent, this);
-}
+{}
 
 ClickToFocus::~ClickToFocus()
 {
-  gdk_window_remove_filter(nullptr, OnEvent, this);
   if (mTaken && HoldsFocus())
     GiveBack(CurrentTime);
   gdk_display_flush(mDisplay);
@@ -51,22 +46,10 @@ ClickToFocus::~ClickToFocus()
     XCloseDisplay(mWatch);
 }
 
-// An XEmbed embedder announces itself as soon as it takes the plug in.
-GdkFilterReturn ClickToFocus::OnEvent(GdkXEvent* xevent, GdkEvent*, gpointer self)
-{
-  auto& focus = *static_cast<ClickToFocus*>(self);
-  const XEvent& event = *static_cast<XEvent*>(xevent);
-  if (event.type == ClientMessage && event.xclient.window == focus.mPlugWindow &&
-      event.xclient.message_type == gdk_x11_get_xatom_by_name_for_display(focus.mDisplay, "_XEMBED") &&
-      event.xclient.data.l[1] == kEmbeddedNotify)
-    focus.mEmbedder = true;
-  return GDK_FILTER_CONTINUE;
-}
-
+// Also inside an XEmbed embedder: a GTK host's socket hands on only the keys
+// its own shortcuts leave over (Ardour keeps space, "a", "l" and the like).
 void ClickToFocus::PressInPage(guint32 time)
 {
-  if (mEmbedder)
-    return;
   Watch();
   Display* display = GDK_DISPLAY_XDISPLAY(mDisplay);
   IgnoredErrors ignored(mDisplay);

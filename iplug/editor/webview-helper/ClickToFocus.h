@@ -5,17 +5,17 @@
 // Xlib stays out of this header.
 struct _XDisplay;
 
-// Keyboard focus for a page shown in a host window that is not an XEmbed
-// embedder. Most hosts hand over such a plain window and keep the X input
-// focus on a window of their own (GTK hosts on a hidden focus window), so
-// keys never reach the page unless it takes the focus itself. Here a click
-// in the page takes it, and a click anywhere else that is not ours gives it
-// back to the window that held it, so the host gets its keyboard back the
-// moment the user turns to it. Opening the page takes nothing. While the
-// page holds the focus the plug is told so in the XEmbed messages an
-// embedder would send, since a GtkPlug learns it from nothing else. Under
-// an XEmbed embedder, which routes keys to the plug itself, none of this
-// happens.
+// Keyboard focus for a page shown in a host's window. Hosts keep the X
+// input focus on a window of their own (GTK hosts on a hidden focus window),
+// so keys never reach the page unless it takes the focus itself: a plain
+// window, which most hosts hand over, passes on nothing, and an XEmbed
+// embedder passes on only what the host does not take first for its own
+// shortcuts. Here a click in the page takes it, and a click anywhere else
+// that is not ours gives it back to the window that held it, so the host
+// gets its keyboard back the moment the user turns to it. Opening the page
+// takes nothing. While the page holds the focus the plug is told so in the
+// XEmbed messages an embedder would send, since a GtkPlug in a plain window
+// learns it from nothing else.
 class ClickToFocus
 {
 public:
@@ -29,7 +29,6 @@ public:
   void PressInPage(guint32 time);
 
 private:
-  static GdkFilterReturn OnEvent(GdkXEvent* xevent, GdkEvent* event, gpointer self);
   static gboolean OnWatchReadable(gint fd, GIOCondition condition, gpointer self);
   void Watch();
   void PressAnywhere(unsigned long time);
@@ -40,7 +39,6 @@ private:
 
   GdkDisplay* mDisplay;
   unsigned long mPlugWindow;
-  bool mEmbedder = false;
   // A connection of its own that hears every button press on the screen
   // and the plug's focus changes, so that its selections cannot disturb
   // the toolkit's own.

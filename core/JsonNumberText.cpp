@@ -1,0 +1,149 @@
+#include "core/JsonNumberText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace tavrel {
+
+namespace {
+
+// Beyond this an exponent changes nothing, whatever the number of digits
+// before it: its value is either out of a double's reach or below it.
+constexpr int64_t kExponentCap = 1'000'000'000'000'000;
+
+// A text this long is read through a shorter one of the same value, so that
+// reading it never costs memory in proportion to its length.
+constexpr size_t kLongestReadAsIs = 1000;
+
+// Significant digits kept in the shorter text. Deciding how a decimal
+// number rounds to a double never needs more than 767 of them.
+constexpr size_t kKeptDigits = 800;
+
+struct NumberParts
+{
+  bool negative = false;
+  std::string_view whole;
+  std::string_view fraction;
+  int64_t exponent = 0;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+NumberParts Split(std::string_view text)
+{
+  NumberParts parts;
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t start = i;
+    while (i < text.size() && IsDigit(text[i]))
+      ++i;
+    return text.substr(start, i - start);
+  };
+  if (i < text.size() && text[i] == '-')
+  {
+    parts.negative = true;
+    ++i;
+  }
+  parts.whole = digits();
+  if (i < text.size() && text[i] == '.')
+  {
+    ++i;
+    parts.fraction = digits();
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+  {
+    ++i;
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+      negativeExponent = text[i++] == '-';
+    for (; i < text.size(); ++i)
+      parts.exponent = std::min(parts.exponent * 10 + (text[i] - '0'), kExponentCap);
+    if (negativeExponent)
+      parts.exponent = -parts.exponent;
+  }
+  return parts;
+}
+
+// The number's first significant digit stands for 10^(lead - 1): a value
+// that is not zero lies in [10^(lead - 1), 10^lead). Nothing for a zero.
+std::optional<int64_t> LeadingPosition(const NumberParts& parts)
+{
+  // JSON writes the whole part as "0" or without leading zeros.
+  if (parts.whole != "0")
+    return int64_t(parts.whole.size()) + parts.exponent;
+  const size_t first = parts.fraction.find_first_not_of('0');
+  if (first == std::string_view::npos)
+    return std::nullopt;
+  return parts.exponent - int64_t(first);
+}
+
+// The same value as "0.<digits>e<lead>" with the significant digits after
+// kKeptDigits cut, and a 1 in their place when any of them was not zero:
+// the value stays strictly between the same two neighbours, so it rounds
+// to the same double.
+std::string ShortText(const NumberParts& parts)
+{
+  const std::optional<int64_t> lead = LeadingPosition(parts);
+  if (!lead)
+    return parts.negative ? "-0.0" : "0.0";
+
+  std::string text = parts.negative ? "-0." : "0.";
+  size_t kept = 0;
+  bool cutNonZero = false;
+  bool significant = false;
+  for (const std::string_view digits : {parts.whole, parts.fraction})
+  {
+    for (const char d : digits)
+    {
+      significant = significant || d != '0';
+      if (!significant)
+        continue;
+      if (kept < kKeptDigits)
+      {
+        text += d;
+        ++kept;
+      }
+      else
+        cutNonZero = cutNonZero || d != '0';
+    }
+  }
+  if (cutNonZero)
+    text += '1';
+  // Far past where 801 digits can still make a finite double or one
+  // that is not zero.
+  constexpr int64_t kReach = 1'000'000;
+  return text + "e" + std::to_string(std::clamp(*lead, -kReach, kReach));
+}
+
+} // namespace
+
+bool JsonNumberFitsInDouble(std::string_view text)
+{
+  const std::optional<int64_t> lead = LeadingPosition(Split(text));
+  // Below 10^308 every value is finite, from 10^309 on none is; only the
+  // decade between needs the reading itself.
+  if (!lead || *lead <= 308)
+    return true;
+  if (*lead >= 310)
+    return false;
+  return JsonNumberValue(text).has_value();
+}
+
+std::optional<double> JsonNumberValue(std::string_view text)
+{
+  std::string shortened;
+  if (text.size() > kLongestReadAsIs)
+  {
+    shortened = ShortText(Split(text));
+    text = shortened;
+  }
+  const nlohmann::json number = nlohmann::json::parse(text.data(), text.data() + text.size(), nullptr, false);
+  if (!number.is_number())
+    return std::nullopt;
+  return number.get<double>();
+}
+
+} // namespace tavrel
