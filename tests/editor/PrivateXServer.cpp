@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -54,12 +57,21 @@ PrivateXServer::PrivateXServer(bool becomeDisplay)
     setenv("DISPLAY", mDisplay.c_str(), 1);
 }
 
-// A server stopped by a test is woken to end.
+// A server stopped by a test is woken to end. The server looks for a request
+// to end just before it sleeps, so one that arrives in between is seen only
+// when it next wakes, up to its screen saver's ten minutes later: the request
+// is repeated until the server has ended.
 PrivateXServer::~PrivateXServer()
 {
-  kill(mPid, SIGTERM);
-  kill(mPid, SIGCONT);
-  waitpid(mPid, nullptr, 0);
+  for (;;)
+  {
+    kill(mPid, SIGTERM);
+    kill(mPid, SIGCONT);
+    const pid_t ended = waitpid(mPid, nullptr, WNOHANG);
+    if (ended == mPid || (ended < 0 && errno != EINTR))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::erase(gServers, mPid);
 }
 
