@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,8 +34,9 @@ using namespace std::chrono_literals;
 using editorhost::Rgb;
 using editorhost::Screenshot;
 
-// Long enough for a loaded machine; nothing here measures speed.
-constexpr auto kPatience = 30s;
+// Long enough for a loaded machine, where a core may stall for more than
+// half a minute; nothing here measures speed.
+constexpr auto kPatience = 120s;
 
 // More points of the page at its opening size (PageLandmarks.h has those
 // that tell whether it shows).
@@ -220,12 +220,13 @@ TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
 TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
 {
   const size_t descriptorsBefore = OpenDescriptors();
-  std::atomic<bool> playing{true};
-  std::thread audio([&] {
+  // Stopped and joined however the test ends, so that a failed assertion
+  // fails the test rather than ending the program.
+  std::jthread audio([&](std::stop_token stop) {
     std::vector<float> left(512, 0.25f), right(512, -0.25f), outLeft(512), outRight(512);
     float* inputs[] = {left.data(), right.data()};
     float* outputs[] = {outLeft.data(), outRight.data()};
-    while (playing)
+    while (!stop.stop_requested())
       host->Process(inputs, outputs, 512);
   });
 
@@ -247,7 +248,7 @@ TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
     EXPECT_TRUE(ChildProcesses().empty()) << "opening " << i;
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "opening " << i;
   }
-  playing = false;
+  audio.request_stop();
   audio.join();
   std::sort(openingMs.begin(), openingMs.end());
   std::printf("[ figure   ] %s: opening the editor held the host's UI thread for %.1f ms (median), %.1f ms (maximum) "

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -30,6 +33,10 @@ PrivateXServer::PrivateXServer(bool becomeDisplay)
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
+  // Neither output is this program's: a server outliving a test program that
+  // crashed would hold the test runner's pipe open, and the runner would wait
+  // on it until its timeout.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
                   const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1080x24"),
@@ -50,12 +57,21 @@ PrivateXServer::PrivateXServer(bool becomeDisplay)
     setenv("DISPLAY", mDisplay.c_str(), 1);
 }
 
-// A server stopped by a test is woken to end.
+// A server stopped by a test is woken to end. The server looks for a request
+// to end just before it sleeps, so one that arrives in between is seen only
+// when it next wakes, up to its screen saver's ten minutes later: the request
+// is repeated until the server has ended.
 PrivateXServer::~PrivateXServer()
 {
-  kill(mPid, SIGTERM);
-  kill(mPid, SIGCONT);
-  waitpid(mPid, nullptr, 0);
+  for (;;)
+  {
+    kill(mPid, SIGTERM);
+    kill(mPid, SIGCONT);
+    const pid_t ended = waitpid(mPid, nullptr, WNOHANG);
+    if (ended == mPid || (ended < 0 && errno != EINTR))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::erase(gServers, mPid);
 }
 

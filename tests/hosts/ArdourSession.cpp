@@ -56,6 +56,8 @@ ArdourSession::ArdourSession(fs::path workFolder, const std::map<std::string, st
   fs::copy_file(kScripts / "test-signal.lua", config / "scripts" / "test-signal.lua");
   fs::copy_file(kScripts / "float32.format", config / "export" / "float32.format");
   fs::copy_file(kScripts / "float32.preset", config / "export" / "float32.preset");
+  environment.try_emplace("HOME", (work / "home").string());
+  fs::create_directories(environment["HOME"]);
   environment["XDG_CONFIG_HOME"] = (work / "config").string();
   environment["XDG_CACHE_HOME"] = (work / "cache").string();
 }

@@ -35,7 +35,9 @@ public:
   static const render::Audio& Signal();
 
   // Empties `work` and prepares it. `pluginEnvironment` tells Ardour where
-  // and as what to find the plug-in.
+  // and as what to find the plug-in. Ardour runs with an empty home in
+  // `work` unless `pluginEnvironment` names one, so that the plug-in
+  // folders in the user's home stay out of its search.
   ArdourSession(std::filesystem::path work, const std::map<std::string, std::string>& pluginEnvironment);
 
   // The scanner loads the plug-in in a process of its own and exits 0

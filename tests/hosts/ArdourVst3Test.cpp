@@ -27,19 +27,21 @@ namespace {
 const fs::path kWork = TAVREL_ARDOUR_WORK_DIR;
 const fs::path kHome = kWork / "home";
 
-// The build's bundle is named to Ardour by VST3_PATH; an installed one Ardour
-// has to find by itself in the home it runs with. Either way Ardour looks
-// only in its search path for the bundles its scanner has cached.
-fs::path Bundle()
-{
-  return TAVREL_ON_INSTALLED_COPIES ? hosttest::InstalledVst3Bundle(kHome) : fs::absolute(TAVREL_VST3_BUNDLE);
-}
+// The build's bundle is named to Ardour by VST3_PATH, as the one link in a
+// folder of this test's own: Ardour searches that folder's subfolders too,
+// and the build folder's hold other tests' copies of the bundle. An
+// installed one Ardour has to find by itself in the home it runs with.
+// Either way Ardour looks only in its search path for the bundles its
+// scanner has cached.
+const fs::path kBundleLink = kWork / "vst3" / "TavrelT510.vst3";
+
+fs::path Bundle() { return TAVREL_ON_INSTALLED_COPIES ? hosttest::InstalledVst3Bundle(kHome) : kBundleLink; }
 
 std::map<std::string, std::string> PluginEnvironment()
 {
   if (TAVREL_ON_INSTALLED_COPIES)
     return {{"HOME", kHome.string()}};
-  return {{"VST3_PATH", Bundle().parent_path().string()}};
+  return {{"VST3_PATH", kBundleLink.parent_path().string()}};
 }
 
 const std::vector<std::pair<std::string, double>> kCompression = {{"threshold", -20}, {"ratio", 4}, {"analog", 1}};
@@ -75,6 +77,11 @@ public:
   {
     if (TAVREL_ON_INSTALLED_COPIES)
       installStatus = hosttest::InstallForUser(kHome, session.Log());
+    else
+    {
+      fs::create_directories(kBundleLink.parent_path());
+      fs::create_directory_symlink(fs::absolute(TAVREL_VST3_BUNDLE), kBundleLink);
+    }
     scanCache = session.Scan(kScanner, bundle, ".v3i");
 
     std::vector<std::string> compression;

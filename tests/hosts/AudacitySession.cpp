@@ -106,11 +106,7 @@ AudacitySession::AudacitySession(fs::path work, std::map<std::string, std::strin
 
 AudacitySession::~AudacitySession()
 {
-  ClosePipe();
-  for (pid_t pid : Processes())
-    kill(pid, SIGKILL);
-  if (Running())
-    waitpid(mPid, nullptr, 0);
+  Stop();
   fs::remove(PipePath("to"));
   fs::remove(PipePath("from"));
 }
@@ -221,6 +217,27 @@ std::optional<int> AudacitySession::WaitForExit()
   while (Running() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(kPollInterval);
   return mWaitStatus;
+}
+
+// A process may start another between the listing and the kill, so the
+// listing is taken again until it is empty.
+bool AudacitySession::Stop()
+{
+  ClosePipe();
+  const auto deadline = std::chrono::steady_clock::now() + kAudacityPatience;
+  for (;;)
+  {
+    const std::vector<pid_t> left = Processes();
+    for (pid_t pid : left)
+      kill(pid, SIGKILL);
+    // Reaps Audacity once it has ended.
+    Running();
+    if (left.empty())
+      return true;
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
 }
 
 void AudacitySession::Send(const std::string& command)

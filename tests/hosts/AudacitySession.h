@@ -33,7 +33,7 @@ public:
   // where, besides the folders it searches by itself, to look for VST
   // effects (VST_PATH).
   AudacitySession(std::filesystem::path work, std::map<std::string, std::string> pluginEnvironment);
-  // Ends an Audacity still running and removes its pipes.
+  // Ends an Audacity still running (Stop) and removes its pipes.
   ~AudacitySession();
   AudacitySession(const AudacitySession&) = delete;
   AudacitySession& operator=(const AudacitySession&) = delete;
@@ -48,6 +48,11 @@ public:
   // Waits for Audacity to end; its wait status, or nothing when it is still
   // running after kAudacityPatience.
   std::optional<int> WaitForExit();
+  // Kills every process of this session still running, Audacity's helpers
+  // and checking processes too, and returns once none is left, so that the
+  // next start meets none of them; false when one outlives
+  // kAudacityPatience.
+  bool Stop();
 
   // One scripting command, and its answer up to and including the line
   // "BatchCommand finished: ..." (Send and Answer apart, for a command whose

@@ -6,6 +6,7 @@
 // user's window manager would. The module is the build's, or the copy
 // scripts/install puts into Audacity's home.
 #include "AudacitySession.h"
+#include "DialogButtons.h"
 #include "Installation.h"
 #include "PageLandmarks.h"
 #include "X11Desktop.h"
@@ -19,6 +20,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -41,6 +44,15 @@ fs::path Helper(const AudacitySession& session) { return Module(session).parent_
 
 // Audacity catches a crash and shows this window until a user answers it.
 constexpr const char* kCrashReport = "Debug report \"Audacity\"";
+
+// Where its scan found plug-ins it cannot load, Audacity lists them in this
+// dialog over the project window at the end of its start, and waits for the
+// user's answer: "Manage Plugins" or "Continue", the last of its two
+// buttons.
+constexpr const char* kIncompatiblePlugins = "New Plugins";
+
+// Audacity records a plug-in its scan could not load as not valid.
+bool ListsIncompatiblePlugins(const std::string& registry) { return registry.find("\nValid=0\n") != std::string::npos; }
 
 // The editor's size as the plug-in gives it.
 constexpr int kEditorWidth = 800, kEditorHeight = 600;
@@ -69,13 +81,19 @@ std::string Describe(std::optional<int> status)
   return "Audacity ended with exit status " + std::to_string(WEXITSTATUS(*status));
 }
 
-// Audacity and the user's view of it, one test's worth.
+// Audacity and the user's view of it, one test's worth. Whatever happened,
+// no process of Audacity's outlives it.
 struct Audacity
 {
   explicit Audacity(AudacitySession& running) : session(running) {}
+  ~Audacity() { session.Stop(); }
+  Audacity(const Audacity&) = delete;
+  Audacity& operator=(const Audacity&) = delete;
 
   AudacitySession& session;
   X11Desktop desktop;
+  // The first state Audacity did not reach, and how it was doing then.
+  std::string failure;
 
   bool Crashed() { return desktop.TopLevel(kCrashReport) != 0; }
   // Ended or crashed: nothing more will happen.
@@ -87,13 +105,56 @@ struct Audacity
       return "Audacity crashed and shows its debug report";
     return Describe(session.Running() ? std::nullopt : session.WaitForExit());
   }
+  // Waits until `state` holds; when Audacity ends, crashes or takes longer
+  // than its patience, records the state it did not reach.
+  bool Reach(const std::string& state, const std::function<bool()>& holds)
+  {
+    if (Eventually([&] { return Gone() || holds(); }) && !Gone())
+      return true;
+    failure = "Audacity did not reach this state: " + state + " (" + Condition() + ")";
+    return false;
+  }
   // Starts Audacity and waits for its project window. The scripting pipe
   // opens earlier, but a command sent before the window exists is answered
   // empty and never runs.
   bool Start(bool scripting)
   {
     session.Start(scripting);
-    return Eventually([&] { return Gone() || desktop.TopLevel("Audacity") != 0; }) && !Gone();
+    return Reach("its project window shows", [&] { return desktop.TopLevel("Audacity") != 0; });
+  }
+  // Answers the dialog of plug-ins Audacity cannot load as a user who goes
+  // on would: a click on Continue. The buttons are looked for in what the
+  // dialog shows, so the click comes once they are drawn.
+  bool AnswerIncompatiblePlugins()
+  {
+    unsigned long dialog = 0;
+    std::vector<std::pair<int, int>> buttons;
+    const bool shown = Reach("its dialog of incompatible plug-ins shows two buttons", [&] {
+      dialog = desktop.TopLevel(kIncompatiblePlugins);
+      buttons = dialog ? hosttest::ButtonsAlongTheBottom(desktop.Capture(dialog)) : std::vector<std::pair<int, int>>{};
+      return buttons.size() == 2;
+    });
+    if (!shown)
+      return false;
+    desktop.Click(dialog, buttons.back().first, buttons.back().second);
+    return Reach("its dialog of incompatible plug-ins closed on Continue",
+                 [&] { return desktop.TopLevel(kIncompatiblePlugins) == 0; });
+  }
+  // Closes the project window as a user would; Audacity's wait status once
+  // it has ended, or nothing.
+  std::optional<int> Close()
+  {
+    if (const unsigned long window = desktop.TopLevel("Audacity"))
+      desktop.AskToClose(window);
+    const std::optional<int> status = session.WaitForExit();
+    if (!status && failure.empty())
+    {
+      failure = "Audacity did not reach this state: it ended once its project window was asked to close (windows shown:";
+      for (const std::string& title : desktop.TopLevelTitles())
+        failure += " \"" + title + "\"";
+      failure += ")";
+    }
+    return status;
   }
 };
 
@@ -113,10 +174,11 @@ std::string EffectMenuCommand(const std::string& menus)
 bool Succeeded(const std::string& answer) { return answer.find("BatchCommand finished: OK") != std::string::npos; }
 
 // A first start with fresh preferences, as a user's first start after
-// installing the module: Audacity's scan registers it, then the user closes
-// the window. Every test reads what that start left. The scripting pipe
-// stays off here: the scan's checking process would open pipes of the same
-// names after Audacity's own, and Audacity would never answer.
+// installing the module: Audacity's scan registers it, the user answers
+// the dialog of plug-ins the scan could not load where there are such, then
+// closes the window. Every test reads what that start left. The scripting
+// pipe stays off here: the scan's checking process would open pipes of the
+// same names after Audacity's own, and Audacity would never answer.
 class AudacityVst2 : public ::testing::Test
 {
 protected:
@@ -136,14 +198,13 @@ protected:
     Audacity audacity(*session);
     const std::string module = Module(*session).string();
     // The scan checks each new module in a process of its own.
-    registered = audacity.Start(false) && Eventually([&] {
-                   return audacity.Gone() || (session->PluginRegistry().find(module) != std::string::npos &&
-                                              session->Processes().size() == 1);
-                 }) && !audacity.Gone();
-    firstStart = audacity.Condition();
-    if (const unsigned long window = audacity.desktop.TopLevel("Audacity"))
-      audacity.desktop.AskToClose(window);
-    firstExit = session->WaitForExit();
+    registered = audacity.Start(false) && audacity.Reach("its scan registered " + module, [&] {
+      return session->PluginRegistry().find(module) != std::string::npos && session->Processes().size() == 1;
+    });
+    if (registered && ListsIncompatiblePlugins(session->PluginRegistry()))
+      audacity.AnswerIncompatiblePlugins();
+    firstExit = audacity.Close();
+    firstStart = audacity.failure;
   }
 
   static void TearDownTestSuite()
@@ -160,6 +221,7 @@ protected:
 
   static inline AudacitySession* session = nullptr;
   static inline bool registered = false;
+  // The state the first start did not reach, if any.
   static inline std::string firstStart;
   static inline std::optional<int> firstExit;
 };
@@ -170,7 +232,7 @@ TEST_F(AudacityVst2, ScanRegistersTheEffect)
   // Audacity does not load the module itself during the scan. A window
   // closed while Audacity still finishes its start-up ends it with status
   // 255 at times, so only a normal end is asked for here.
-  EXPECT_TRUE(firstExit && WIFEXITED(*firstExit)) << Describe(firstExit);
+  EXPECT_TRUE(firstExit && WIFEXITED(*firstExit)) << Describe(firstExit) << "; " << firstStart;
   const std::string registry = session->PluginRegistry();
   const size_t entry = registry.find("Path=" + Module(*session).string() + ";0\n");
   ASSERT_NE(entry, std::string::npos);
@@ -187,7 +249,7 @@ TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
 {
   ASSERT_TRUE(registered);
   Audacity audacity(*session);
-  ASSERT_TRUE(audacity.Start(true)) << audacity.Condition();
+  ASSERT_TRUE(audacity.Start(true)) << audacity.failure;
   for (const char* command : {"NewMonoTrack:", "SelectTime: Start=0 End=1", "Tone: Frequency=440 Amplitude=0.5"})
     ASSERT_TRUE(Succeeded(session->Command(command))) << command;
   const std::string effect = EffectMenuCommand(session->Command("GetInfo: Type=Menus Format=Brief"));

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <deque>
 #include <stdexcept>
@@ -33,6 +34,17 @@ std::vector<Window> Children(Display* display, Window window)
   return result;
 }
 
+std::string Title(Display* display, Window window)
+{
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, window, &name) && name)
+    title = name;
+  if (name)
+    XFree(name);
+  return title;
+}
+
 } // namespace
 
 X11Desktop::X11Desktop()
@@ -48,15 +60,18 @@ X11Desktop::~X11Desktop() { XCloseDisplay(mDisplay); }
 unsigned long X11Desktop::TopLevel(const std::string& title)
 {
   for (Window window : Children(mDisplay, DefaultRootWindow(mDisplay)))
-  {
-    char* name = nullptr;
-    const bool same = XFetchName(mDisplay, window, &name) && name && title == name;
-    if (name)
-      XFree(name);
-    if (same && Shown(mDisplay, window))
+    if (Title(mDisplay, window) == title && Shown(mDisplay, window))
       return window;
-  }
   return 0;
+}
+
+std::vector<std::string> X11Desktop::TopLevelTitles()
+{
+  std::vector<std::string> titles;
+  for (Window window : Children(mDisplay, DefaultRootWindow(mDisplay)))
+    if (std::string title = Title(mDisplay, window); !title.empty() && Shown(mDisplay, window))
+      titles.push_back(std::move(title));
+  return titles;
 }
 
 unsigned long X11Desktop::InnerWindowOfSize(unsigned long window, int width, int height)
@@ -102,6 +117,17 @@ void X11Desktop::AskToClose(unsigned long window)
   event.xclient.data.l[0] = long(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(mDisplay, window, False, NoEventMask, &event);
+  XSync(mDisplay, False);
+}
+
+void X11Desktop::Click(unsigned long window, int x, int y)
+{
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(mDisplay, -1, rootX, rootY, CurrentTime);
+  XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+  XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
   XSync(mDisplay, False);
 }
 

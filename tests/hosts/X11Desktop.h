@@ -3,6 +3,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace hosttest {
 
@@ -19,6 +20,8 @@ public:
 
   // The shown top-level window with this title, or 0.
   unsigned long TopLevel(const std::string& title);
+  // The titles of the shown top-level windows that have one.
+  std::vector<std::string> TopLevelTitles();
   // The first shown window of this size inside `window` (breadth first), or
   // 0; windows placed wholly outside their parent do not count.
   unsigned long InnerWindowOfSize(unsigned long window, int width, int height);
@@ -28,6 +31,9 @@ public:
   // What a window manager's close button does: asks the program to close
   // the window.
   void AskToClose(unsigned long window);
+  // A click of the mouse's first button at (x, y) inside `window`, through
+  // the XTest extension as a user's mouse would give it.
+  void Click(unsigned long window, int x, int y);
 
 private:
   _XDisplay* mDisplay = nullptr;
