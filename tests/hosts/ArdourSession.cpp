@@ -16,6 +16,9 @@ namespace {
 
 const fs::path kScripts = TAVREL_ARDOUR_SCRIPTS_DIR;
 
+// What Ardour prints when its audio engine does not start.
+constexpr const char* kEngineDidNotStart = "Cannot start Audio/MIDI engine";
+
 std::string ReadText(const fs::path& path)
 {
   std::ifstream file(path);
@@ -77,6 +80,10 @@ std::string ArdourSession::Scan(const fs::path& scanner, const fs::path& plugin,
   return cacheText;
 }
 
+// Ardour's dummy backend gives its process thread five seconds to start
+// running; on a loaded machine the thread may not get them, and Ardour ends
+// before it makes the session. Such a session never ran, so it is started
+// again, up to five times.
 int ArdourSession::RunSession(const fs::path& session, const std::string& name,
                               const std::vector<std::string>& settings) const
 {
@@ -84,7 +91,17 @@ int ArdourSession::RunSession(const fs::path& session, const std::string& name,
                                    session.string(), exports.string(), name,
                                    std::to_string(Signal().Frames()), std::to_string(kArdourBlockSize)};
   argv.insert(argv.end(), settings.begin(), settings.end());
-  return RunProgram(argv, environment, log.string());
+  constexpr int kStarts = 5;
+  int status = -1;
+  for (int start = 1; start <= kStarts; ++start)
+  {
+    const size_t logged = LogText().size();
+    fs::remove_all(session);
+    status = RunProgram(argv, environment, log.string());
+    if (status == 0 || LogText().find(kEngineDidNotStart, logged) == std::string::npos)
+      break;
+  }
+  return status;
 }
 
 int ArdourSession::RenderOnce(const std::string& name, const std::vector<std::string>& settings) const

@@ -50,10 +50,11 @@ public:
   // Renders the signal in a headless session with `settings` (see
   // ardour/render-session.lua) and exports it as `name`; a session killed
   // by a signal is run again, up to five times. Returns Ardour's exit
-  // status, -1 when every attempt was killed.
+  // status, -1 when every attempt was killed. A session whose audio engine
+  // did not start never ran, and is started again (RunSession).
   int Render(const std::string& name, const std::vector<std::string>& settings) const;
-  // One such session, run once whatever happens to it: the exit status, -1
-  // when a signal killed Ardour.
+  // One such session, run once whatever happens to it once its engine has
+  // started: the exit status, -1 when a signal killed Ardour.
   int RenderOnce(const std::string& name, const std::vector<std::string>& settings) const;
   render::Audio Export(const std::string& name) const;
 

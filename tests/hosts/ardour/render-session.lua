@@ -52,8 +52,17 @@ for i = 6, #arg do
 	end
 end
 
--- Parameter changes reach the plug-in with the next process cycle.
-ARDOUR.LuaAPI.usleep (200000)
+-- Parameter changes reach the plug-in with the next process cycle: the
+-- export starts once the signal generator before it has run twice more,
+-- so that one whole cycle began after the last change.
+local runs = signal:to_insert ():plugin (0):to_luaproc ():shmem ()
+local before = runs:atomic_get_int (0)
+local polls = 0
+while runs:atomic_get_int (0) < before + 2 do
+	assert (polls < 6000, "the session processed no cycle within a minute")
+	ARDOUR.LuaAPI.usleep (10000)
+	polls = polls + 1
+end
 
 local job = Session:simple_export ()
 job:set_folder (export_dir)

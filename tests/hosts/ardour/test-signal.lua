@@ -16,11 +16,17 @@ function dsp_ioconfig ()
 	return { { audio_in = 2, audio_out = 2 } }
 end
 
+-- Each run is counted in the shared memory, where a session script sees
+-- that the session has processed a cycle.
 function dsp_init (sample_rate)
 	rate = sample_rate
+	self:shmem ():allocate (1)
+	self:shmem ():clear ()
 end
 
 function dsp_run (ins, outs, n_samples)
+	local shmem = self:shmem ()
+	shmem:atomic_set_int (0, shmem:atomic_get_int (0) + 1)
 	local rolling = Session:transport_rolling ()
 	local start = Session:transport_sample ()
 	local step = rate // 2
