@@ -7,6 +7,7 @@
 #include "EditorHosts.h"
 #include "HeldTime.h"
 #include "ModuleCopy.h"
+#include "PageDialogs.h"
 #include "PageLandmarks.h"
 #include "ProcessChecks.h"
 #include "StderrCapture.h"
@@ -31,7 +32,6 @@ namespace tavrel::test {
 namespace {
 
 using namespace std::chrono_literals;
-using editorhost::Rgb;
 using editorhost::Screenshot;
 
 // Long enough for a loaded machine, where a core may stall for more than
@@ -44,23 +44,8 @@ constexpr int kBypassX = 522, kBypassY = 517;              // the Bypass switch
 constexpr int kLoadX = 245, kLoadY = 565;                  // the LOAD button
 constexpr int kSaveX = 317, kSaveY = 565;                  // the SAVE button
 constexpr int kHandleX = 785, kHandleY = 585;              // the resize handle
-constexpr Rgb kWhite{255, 255, 255};
-
-// The preset dialogs, once slid in: white from the top row to the bottom
-// row, the panel's black just outside.
-constexpr int kDialogX = 400, kDialogTop = 29;
-constexpr int kSaveDialogBottom = 254, kLoadDialogBottom = 186;
-constexpr int kNameFieldX = 400, kNameFieldY = 148;        // Save Preset's name field
 
 constexpr Box kCompressionKnob{216, 95, 104, 100};
-
-std::function<bool(const Screenshot&)> DialogShown(int bottom)
-{
-  return [bottom](const Screenshot& shot) {
-    return shot.At(kDialogX, kDialogTop - 1) == kPanelBlack && shot.At(kDialogX, kDialogTop) == kWhite &&
-           shot.At(kDialogX, bottom) == kWhite && shot.At(kDialogX, bottom + 1) == kPanelBlack;
-  };
-}
 
 bool SameIn(const Screenshot& a, const Screenshot& b, const Box& box)
 {
@@ -84,6 +69,23 @@ protected:
   {
     ASSERT_TRUE(host->Open());
     ASSERT_TRUE(RunUntilShown(ShowsPage)) << "the page never showed";
+  }
+
+  // Clicks the button that opens a preset dialog, and returns once the
+  // dialog takes keys, the focus on its close button (PageDialogs.h).
+  void OpenDialogTakingKeys(int buttonX, int buttonY, int dialogBottom)
+  {
+    host->window.Click(buttonX, buttonY);
+    ASSERT_TRUE(RunUntilShown([&](const Screenshot& shot) { return ShowsDialog(shot, dialogBottom); }))
+      << "the dialog never showed";
+    ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.EditorHasFocus(); }, kPatience))
+      << "a click into the page left the keyboard with the host";
+    const auto waitUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+      return host->runLoop.RunUntil(done, limit);
+    };
+    ASSERT_TRUE(WaitUntilDialogTakesKeys([&] { return Shot(); }, [&] { host->window.TypeShiftTab(); }, waitUntil,
+                                         kPatience))
+      << "the dialog never took the keyboard";
   }
 
   std::unique_ptr<EditorHost> host;
@@ -156,8 +158,7 @@ TEST_P(EditorInHost, TypedPresetNameIsSavedAndListed)
   EXPECT_TRUE(host->window.HostHasFocus()) << "opening the editor took the keyboard focus";
 
   host->Automate(kParamThreshold, 0.25);
-  host->window.Click(kSaveX, kSaveY);
-  ASSERT_TRUE(RunUntilShown(DialogShown(kSaveDialogBottom)));
+  ASSERT_NO_FATAL_FAILURE(OpenDialogTakingKeys(kSaveX, kSaveY, kSaveDialogBottom));
   host->window.Click(kNameFieldX, kNameFieldY);
   ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.EditorHasFocus(); }, kPatience));
   // On to the Save button and press it: keys reach the page in order,
@@ -167,13 +168,12 @@ TEST_P(EditorInHost, TypedPresetNameIsSavedAndListed)
   EXPECT_GT(std::filesystem::file_size(preset), 72u);
 
   // Listed: after the host moves the threshold, choosing the preset in Load
-  // Preset (past the close button to the list, then its first letter)
+  // Preset (from the close button on to the list, then its first letter)
   // brings the saved threshold back.
   host->Automate(kParamThreshold, 0.75);
   ASSERT_TRUE(RunUntilShown(ShowsPage));
-  host->window.Click(kLoadX, kLoadY);
-  ASSERT_TRUE(RunUntilShown(DialogShown(kLoadDialogBottom)));
-  host->window.Type("\t\tW");
+  ASSERT_NO_FATAL_FAILURE(OpenDialogTakingKeys(kLoadX, kLoadY, kLoadDialogBottom));
+  host->window.Type("\tW");
   EXPECT_TRUE(host->runLoop.RunUntil([&] { return std::abs(host->Value(kParamThreshold) - 0.25) < 1e-6; }, kPatience));
   EXPECT_EQ(host->window.TypedIntoHost(), "");
 
@@ -203,8 +203,7 @@ TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
   ASSERT_TRUE(embedder.Embedded());
   EXPECT_TRUE(host->window.HostHasFocus()) << "opening the editor took the keyboard focus";
 
-  host->window.Click(kSaveX, kSaveY);
-  ASSERT_TRUE(RunUntilShown(DialogShown(kSaveDialogBottom)));
+  ASSERT_NO_FATAL_FAILURE(OpenDialogTakingKeys(kSaveX, kSaveY, kSaveDialogBottom));
   host->window.Click(kNameFieldX, kNameFieldY);
   ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.EditorHasFocus(); }, kPatience));
   host->window.Type("Warm Bus\t\n");

@@ -10,6 +10,7 @@
 // module, each in a session and work folder of its own.
 #include "ArdourGuiSession.h"
 #include "ArdourSession.h"
+#include "PageDialogs.h"
 #include "PageLandmarks.h"
 #include "Subprocess.h"
 #include "X11Desktop.h"
@@ -32,8 +33,6 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using editorhost::Rgb;
-using editorhost::Screenshot;
 using hosttest::ArdourGuiSession;
 
 namespace {
@@ -47,10 +46,7 @@ constexpr auto kPatience = 120s;
 
 // Points of the page at its opening size.
 constexpr int kSaveX = 317, kSaveY = 565;           // the SAVE button
-constexpr int kNameFieldX = 400, kNameFieldY = 148; // Save Preset's name field
-// Save Preset, once slid in: white from its top row to its bottom row.
-constexpr int kDialogX = 400, kDialogTop = 29, kDialogBottom = 254;
-constexpr Rgb kWhite{255, 255, 255};
+constexpr int kTitleX = 150, kTitleY = 59;          // Save Preset's title
 // A bare stretch of the toolbar Ardour puts above a plug-in's editor.
 constexpr int kToolbarX = 250;
 
@@ -93,9 +89,9 @@ void CopyKeepingTimes(const fs::path& source, const fs::path& target)
     fs::last_write_time(target / fs::relative(entry.path(), source), entry.last_write_time());
 }
 
-bool Eventually(const std::function<bool()>& condition)
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
 {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)
@@ -103,13 +99,6 @@ bool Eventually(const std::function<bool()>& condition)
     std::this_thread::sleep_for(50ms);
   }
   return true;
-}
-
-bool SaveDialogShown(const Screenshot& page)
-{
-  return page.width >= 800 && page.height >= 600 && page.At(kDialogX, kDialogTop - 1) == tavrel::test::kPanelBlack &&
-         page.At(kDialogX, kDialogTop) == kWhite && page.At(kDialogX, kDialogBottom) == kWhite &&
-         page.At(kDialogX, kDialogBottom + 1) == tavrel::test::kPanelBlack;
 }
 
 std::string ReadText(const fs::path& path)
@@ -210,9 +199,17 @@ TEST_P(ArdourTyping, TypedPresetNameReachesThePageAndAClickOutsideGivesTheKeyboa
     << "the plug-in's window never took the focus it was offered (focus on " << Hex(focus.Holder()) << "): " << State();
 
   ClickIn(page, kSaveX, kSaveY);
-  ASSERT_TRUE(Eventually([&] { return SaveDialogShown(desktop.Capture(page)); }))
+  ASSERT_TRUE(Eventually(
+    [&] { return tavrel::test::ShowsDialog(desktop.Capture(page), tavrel::test::kSaveDialogBottom); }))
     << "Save Preset never showed: " << State();
-  ClickIn(page, kNameFieldX, kNameFieldY);
+  // Keys typed before the page has the keyboard would reach Ardour.
+  ClickIn(page, kTitleX, kTitleY);
+  ASSERT_TRUE(Eventually([&] { return focus.Within(focus.Holder(), page); }))
+    << "a click on the dialog left the focus on " << Hex(focus.Holder()) << ", not in the page: " << State();
+  ASSERT_TRUE(tavrel::test::WaitUntilDialogTakesKeys([&] { return desktop.Capture(page); },
+                                                     [&] { Xdotool({"key", "shift+Tab"}); }, Eventually, kPatience))
+    << "Save Preset never took the keyboard: " << State();
+  ClickIn(page, tavrel::test::kNameFieldX, tavrel::test::kNameFieldY);
   ASSERT_TRUE(Eventually([&] { return focus.Within(focus.Holder(), page); }))
     << "a click in the name field left the focus on " << Hex(focus.Holder()) << ", not in the page: " << State();
 

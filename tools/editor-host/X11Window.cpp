@@ -171,22 +171,32 @@ void X11Window::Drag(int fromX, int fromY, int toX, int toY, int steps)
 // character is the key's second symbol.
 void X11Window::Type(const char* text)
 {
-  const KeyCode shift = XKeysymToKeycode(mDisplay, XK_Shift_L);
   for (const char* c = text; *c; ++c)
   {
     const KeySym symbol = *c == '\t' ? XK_Tab : *c == '\n' ? XK_Return : KeySym(static_cast<unsigned char>(*c));
     const KeyCode key = XKeysymToKeycode(mDisplay, symbol);
     if (key == 0)
       throw std::runtime_error(std::string("no key types '") + *c + "'");
-    const bool shifted = XkbKeycodeToKeysym(mDisplay, key, 0, 0) != symbol;
-    if (shifted)
-      XTestFakeKeyEvent(mDisplay, shift, True, CurrentTime);
-    XTestFakeKeyEvent(mDisplay, key, True, CurrentTime);
-    XTestFakeKeyEvent(mDisplay, key, False, CurrentTime);
-    if (shifted)
-      XTestFakeKeyEvent(mDisplay, shift, False, CurrentTime);
+    PressKey(key, XkbKeycodeToKeysym(mDisplay, key, 0, 0) != symbol);
   }
   XSync(mDisplay, False);
+}
+
+void X11Window::TypeShiftTab()
+{
+  PressKey(XKeysymToKeycode(mDisplay, XK_Tab), true);
+  XSync(mDisplay, False);
+}
+
+void X11Window::PressKey(unsigned char keycode, bool shifted)
+{
+  const KeyCode shift = XKeysymToKeycode(mDisplay, XK_Shift_L);
+  if (shifted)
+    XTestFakeKeyEvent(mDisplay, shift, True, CurrentTime);
+  XTestFakeKeyEvent(mDisplay, keycode, True, CurrentTime);
+  XTestFakeKeyEvent(mDisplay, keycode, False, CurrentTime);
+  if (shifted)
+    XTestFakeKeyEvent(mDisplay, shift, False, CurrentTime);
 }
 
 std::string X11Window::TypedIntoHost()

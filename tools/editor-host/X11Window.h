@@ -86,6 +86,8 @@ public:
   // Types printable ASCII text, tabs and returns ("\n") on the keyboard,
   // wherever the focus is.
   void Type(const char* text);
+  // Shift+Tab, which takes the focus back to the control before.
+  void TypeShiftTab();
 
   // Whether the keyboard focus is in the editor, or still with the host.
   bool EditorHasFocus() const;
@@ -96,6 +98,7 @@ public:
 private:
   void MovePointer(unsigned long window, int x, int y);
   void ClickAt(unsigned long window, int x, int y);
+  void PressKey(unsigned char keycode, bool shifted);
   unsigned long FocusWindow() const;
 
   _XDisplay* mDisplay = nullptr;
