@@ -3,6 +3,7 @@
 #include "Subprocess.h"
 #include "TestSignal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -16,8 +17,10 @@ namespace {
 
 const fs::path kScripts = TAVREL_ARDOUR_SCRIPTS_DIR;
 
-// What Ardour prints when its audio engine does not start.
-constexpr const char* kEngineDidNotStart = "Cannot start Audio/MIDI engine";
+// What Ardour prints when its audio engine does not start, and what our
+// session script says when the engine ran no cycle.
+constexpr const char* kEngineFaults[] = {"Cannot start Audio/MIDI engine",
+                                         "the session processed no cycle"};
 
 std::string ReadText(const fs::path& path)
 {
@@ -82,8 +85,9 @@ std::string ArdourSession::Scan(const fs::path& scanner, const fs::path& plugin,
 
 // Ardour's dummy backend gives its process thread five seconds to start
 // running; on a loaded machine the thread may not get them, and Ardour ends
-// before it makes the session. Such a session never ran, so it is started
-// again, up to five times.
+// before it makes the session. Once, under load, a session's engine ran no
+// cycle for a minute after its insert was disabled. Such a session never
+// rendered, so it is started again, up to five times.
 int ArdourSession::RunSession(const fs::path& session, const std::string& name,
                               const std::vector<std::string>& settings) const
 {
@@ -98,7 +102,11 @@ int ArdourSession::RunSession(const fs::path& session, const std::string& name,
     const size_t logged = LogText().size();
     fs::remove_all(session);
     status = RunProgram(argv, environment, log.string());
-    if (status == 0 || LogText().find(kEngineDidNotStart, logged) == std::string::npos)
+    const std::string text = LogText();
+    const std::string said = text.substr(std::min(logged, text.size()));
+    if (status == 0 || std::none_of(std::begin(kEngineFaults), std::end(kEngineFaults), [&](const char* fault) {
+          return said.find(fault) != std::string::npos;
+        }))
       break;
   }
   return status;

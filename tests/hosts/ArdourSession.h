@@ -51,7 +51,8 @@ public:
   // ardour/render-session.lua) and exports it as `name`; a session killed
   // by a signal is run again, up to five times. Returns Ardour's exit
   // status, -1 when every attempt was killed. A session whose audio engine
-  // did not start never ran, and is started again (RunSession).
+  // did not start, or ran no cycle, never rendered, and is started again
+  // (RunSession).
   int Render(const std::string& name, const std::vector<std::string>& settings) const;
   // One such session, run once whatever happens to it once its engine has
   // started: the exit status, -1 when a signal killed Ardour.
