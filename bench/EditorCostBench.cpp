@@ -2,6 +2,8 @@
 // X11 host on a private X server, the instance idle after a reset (silence,
 // no transport), a non-default threshold set before opening. Each run opens
 // the editor and reports
+// - how long the opening call held the host's UI thread, and how much of
+//   that it slept;
 // - the time from opening to the first frame that shows the page as it
 //   stands at rest with the plug-in's values, and when any of the page
 //   showed before that;
@@ -16,6 +18,7 @@
 // bundle folder for VST3, a shared object for VST 2.4), such as a copy of an
 // earlier build.
 #include "EditorHosts.h"
+#include "HeldTime.h"
 #include "PageLandmarks.h"
 #include "PrivateXServer.h"
 #include "ProcessChecks.h"
@@ -185,6 +188,7 @@ std::string Describe(const Cost& cost)
 
 struct Opening
 {
+  editorhost::HeldTime::Spent call{};
   double anyOfThePageMs = -1;
   double withValuesMs = -1;
 };
@@ -194,7 +198,9 @@ Opening OpenAndWatch(EditorHost& host, const Screenshot& atRest)
 {
   Opening opening;
   const auto opened = Clock::now();
+  const editorhost::HeldTime held;
   host.Open();
+  opening.call = held.Now();
   const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - opened).count(); };
   host.runLoop.RunUntil(
     [&] {
@@ -211,6 +217,8 @@ Opening OpenAndWatch(EditorHost& host, const Screenshot& atRest)
     kPatience);
   return opening;
 }
+
+double Ms(Clock::duration time) { return std::chrono::duration<double, std::milli>(time).count(); }
 
 double Median(std::vector<double> values)
 {
@@ -234,7 +242,7 @@ void RunFormat(const std::string& format, const std::string& module, int runs, s
   const Screenshot atRest = host->window.Capture();
   host->Close();
 
-  std::vector<double> firstFrame, visible, hidden, visibleWakeups, hiddenWakeups;
+  std::vector<double> openingHeld, firstFrame, visible, hidden, visibleWakeups, hiddenWakeups;
   for (int run = 1; run <= runs; ++run)
   {
     const Opening opening = OpenAndWatch(*host, atRest);
@@ -247,21 +255,24 @@ void RunFormat(const std::string& format, const std::string& module, int runs, s
     host->runLoop.RunFor(1s);
     host->Close();
 
+    std::printf("%s run %d: the opening call held the UI thread %.1f ms, of which it slept %.1f ms\n", format.c_str(),
+                run, Ms(opening.call.held), Ms(opening.call.waited));
     std::printf("%s run %d: opening to the page at rest with its values: %.0f ms (any of the page from %.0f ms)\n",
                 format.c_str(), run, opening.withValuesMs, opening.anyOfThePageMs);
     std::printf("%s run %d: shown:  %s\n", format.c_str(), run, Describe(shown).c_str());
     std::printf("%s run %d: hidden: %s\n", format.c_str(), run, Describe(unmapped).c_str());
     std::fflush(stdout);
+    openingHeld.push_back(Ms(opening.call.held));
     firstFrame.push_back(opening.withValuesMs);
     visible.push_back(shown.Total());
     hidden.push_back(unmapped.Total());
     visibleWakeups.push_back(shown.TotalWakeups());
     hiddenWakeups.push_back(unmapped.TotalWakeups());
   }
-  std::printf("%s median of %d: first frame with values %.0f ms; shown %.1f %% (%.0f wake-ups/s); "
-              "hidden %.1f %% (%.0f wake-ups/s)\n",
-              format.c_str(), runs, Median(firstFrame), Median(visible), Median(visibleWakeups), Median(hidden),
-              Median(hiddenWakeups));
+  std::printf("%s median of %d: opening held %.1f ms; first frame with values %.0f ms; "
+              "shown %.1f %% (%.0f wake-ups/s); hidden %.1f %% (%.0f wake-ups/s)\n",
+              format.c_str(), runs, Median(openingHeld), Median(firstFrame), Median(visible), Median(visibleWakeups),
+              Median(hidden), Median(hiddenWakeups));
   std::fflush(stdout);
 }
 
