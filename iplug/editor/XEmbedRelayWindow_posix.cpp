@@ -1,6 +1,7 @@
 #include "iplug/editor/XEmbedRelayWindow.h"
 
 #include "iplug/editor/ReadyBefore.h"
+#include "iplug/editor/XEmbedMessages.h"
 #include "iplug/editor/XServerProbe.h"
 
 #include <xcb/xcb.h>
@@ -14,24 +15,7 @@ namespace iplug {
 
 namespace {
 
-// XEmbed messages, by their numbers in the protocol.
-enum : uint32_t
-{
-  kEmbeddedNotify = 0,
-  kWindowActivate = 1,
-  kWindowDeactivate = 2,
-  kRequestFocus = 3,
-  kFocusIn = 4,
-  kFocusOut = 5,
-  kFocusNext = 6,
-  kFocusPrev = 7,
-  kGrabKey = 8,
-  kUngrabKey = 9,
-  kRegisterAccelerator = 12,
-  kUnregisterAccelerator = 13,
-};
-constexpr uint32_t kXEmbedVersion = 0;
-constexpr uint32_t kFocusCurrent = 0;
+using namespace xembed;
 
 // What a client sends its embedder; everything else goes the other way.
 bool GoesUp(uint32_t message)
@@ -108,7 +92,7 @@ bool XEmbedRelayWindow::Create(unsigned long parent, int width, int height, Cloc
   // The host's own background shows until the page does.
   const uint32_t attributes[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE,
                                  XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
-  const uint32_t info[] = {kXEmbedVersion, 0};
+  const uint32_t info[] = {kVersion, 0};
   const xcb_void_cookie_t steps[] = {
     xcb_create_window_checked(mConnection, XCB_COPY_FROM_PARENT, window, uint32_t(parent), 0, 0,
                               uint16_t(width > 0 ? width : 1), uint16_t(height > 0 ? height : 1), 0,
@@ -245,7 +229,7 @@ void XEmbedRelayWindow::OnXEmbedMessage(const uint8_t* event)
       mEmbedded = true;
       // The plug's embedder is this window, and speaks this version.
       data[3] = mWindow;
-      data[4] = kXEmbedVersion;
+      data[4] = kVersion;
       break;
     case kWindowActivate:
     case kWindowDeactivate:
@@ -268,7 +252,7 @@ void XEmbedRelayWindow::TakeClient(uint32_t window)
 {
   mClient = window;
   if (mEmbedded)
-    SendDown(kEmbeddedNotify, 0, mWindow, kXEmbedVersion);
+    SendDown(kEmbeddedNotify, 0, mWindow, kVersion);
   if (mActive)
     SendDown(kWindowActivate);
   if (mFocused)

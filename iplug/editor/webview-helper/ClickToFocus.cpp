@@ -1,5 +1,7 @@
 #include "ClickToFocus.h"
 
+#include "iplug/editor/XEmbedMessages.h"
+
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 
@@ -8,12 +10,7 @@
 
 namespace {
 
-// XEmbed messages and the focus detail that keeps the plug's own choice.
-constexpr long kWindowActivate = 1;
-constexpr long kWindowDeactivate = 2;
-constexpr long kFocusIn = 4;
-constexpr long kFocusOut = 5;
-constexpr long kFocusCurrent = 0;
+using namespace iplug::xembed;
 
 // Errors of windows that went away meanwhile are no failure here.
 class IgnoredErrors
