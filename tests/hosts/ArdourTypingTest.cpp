@@ -14,7 +14,6 @@
 #include "PageLandmarks.h"
 #include "Subprocess.h"
 #include "X11Desktop.h"
-#include "X11Focus.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +158,7 @@ protected:
   std::string State()
   {
     const fs::path picture = ardour->Work() / "screen.ppm";
-    desktop.Capture(focus.Root()).Save(picture.c_str());
+    desktop.Capture(desktop.Root()).Save(picture.c_str());
     return std::string(ardour->Running() ? "Ardour runs" : "Ardour has ended") + "; the screen is in " +
            picture.string() + ", Ardour's output in " + ardour->Log().string();
   }
@@ -167,7 +166,6 @@ protected:
   Format format;
   std::unique_ptr<ArdourGuiSession> ardour;
   hosttest::X11Desktop desktop;
-  hosttest::X11Focus focus;
 };
 
 TEST_P(ArdourTyping, TypedPresetNameReachesThePageAndAClickOutsideGivesTheKeyboardBack)
@@ -191,12 +189,12 @@ TEST_P(ArdourTyping, TypedPresetNameReachesThePageAndAClickOutsideGivesTheKeyboa
 
   // Ardour's window keeps the focus on a hidden window of its own.
   const auto ardourHasFocus = [&] {
-    const unsigned long holder = focus.Holder();
-    return holder && focus.Within(holder, window) && !focus.Within(holder, page);
+    const unsigned long holder = desktop.FocusHolder();
+    return holder && desktop.Within(holder, window) && !desktop.Within(holder, page);
   };
-  focus.Offer(window);
+  desktop.OfferFocus(window);
   ASSERT_TRUE(Eventually(ardourHasFocus))
-    << "the plug-in's window never took the focus it was offered (focus on " << Hex(focus.Holder()) << "): " << State();
+    << "the plug-in's window never took the focus it was offered (focus on " << Hex(desktop.FocusHolder()) << "): " << State();
 
   ClickIn(page, kSaveX, kSaveY);
   ASSERT_TRUE(Eventually(
@@ -204,14 +202,14 @@ TEST_P(ArdourTyping, TypedPresetNameReachesThePageAndAClickOutsideGivesTheKeyboa
     << "Save Preset never showed: " << State();
   // Keys typed before the page has the keyboard would reach Ardour.
   ClickIn(page, kTitleX, kTitleY);
-  ASSERT_TRUE(Eventually([&] { return focus.Within(focus.Holder(), page); }))
-    << "a click on the dialog left the focus on " << Hex(focus.Holder()) << ", not in the page: " << State();
+  ASSERT_TRUE(Eventually([&] { return desktop.Within(desktop.FocusHolder(), page); }))
+    << "a click on the dialog left the focus on " << Hex(desktop.FocusHolder()) << ", not in the page: " << State();
   ASSERT_TRUE(tavrel::test::WaitUntilDialogTakesKeys([&] { return desktop.Capture(page); },
                                                      [&] { Xdotool({"key", "shift+Tab"}); }, Eventually, kPatience))
     << "Save Preset never took the keyboard: " << State();
   ClickIn(page, tavrel::test::kNameFieldX, tavrel::test::kNameFieldY);
-  ASSERT_TRUE(Eventually([&] { return focus.Within(focus.Holder(), page); }))
-    << "a click in the name field left the focus on " << Hex(focus.Holder()) << ", not in the page: " << State();
+  ASSERT_TRUE(Eventually([&] { return desktop.Within(desktop.FocusHolder(), page); }))
+    << "a click in the name field left the focus on " << Hex(desktop.FocusHolder()) << ", not in the page: " << State();
 
   // On to the Save button and press it, at a typist's pace.
   Xdotool({"type", "--delay", "100", kTypedName});
@@ -223,7 +221,7 @@ TEST_P(ArdourTyping, TypedPresetNameReachesThePageAndAClickOutsideGivesTheKeyboa
 
   ClickIn(window, kToolbarX, pageTop / 2);
   ASSERT_TRUE(Eventually(ardourHasFocus))
-    << "a click outside the page left the focus on " << Hex(focus.Holder()) << ", not on Ardour's window: " << State();
+    << "a click outside the page left the focus on " << Hex(desktop.FocusHolder()) << ", not on Ardour's window: " << State();
 
   // Saving writes the session file, then the windows' state beside it,
   // the editor's playhead among it: where the transport stood.

@@ -131,4 +131,46 @@ void X11Desktop::Click(unsigned long window, int x, int y)
   XSync(mDisplay, False);
 }
 
+unsigned long X11Desktop::FocusHolder()
+{
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(mDisplay, &focus, &revert);
+  return focus == PointerRoot ? None : focus;
+}
+
+bool X11Desktop::Within(unsigned long window, unsigned long ancestor)
+{
+  const Window root = DefaultRootWindow(mDisplay);
+  while (window != None && window != root)
+  {
+    if (window == ancestor)
+      return true;
+    Window treeRoot = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(mDisplay, window, &treeRoot, &parent, &children, &count))
+      return false;
+    if (children)
+      XFree(children);
+    window = parent;
+  }
+  return false;
+}
+
+void X11Desktop::OfferFocus(unsigned long topLevel)
+{
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = topLevel;
+  event.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(mDisplay, "WM_TAKE_FOCUS", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(mDisplay, topLevel, False, NoEventMask, &event);
+  XSync(mDisplay, False);
+}
+
+unsigned long X11Desktop::Root() { return DefaultRootWindow(mDisplay); }
+
 } // namespace hosttest

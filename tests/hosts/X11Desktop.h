@@ -35,6 +35,17 @@ public:
   // the XTest extension as a user's mouse would give it.
   void Click(unsigned long window, int x, int y);
 
+  // The window that has the X input focus, or 0 for none or the pointer's
+  // root.
+  unsigned long FocusHolder();
+  // Whether `window` is `ancestor` or lies inside it.
+  bool Within(unsigned long window, unsigned long ancestor);
+  // What a window manager sends a top-level window that is to take the
+  // focus itself (WM_TAKE_FOCUS), as when a user raises it.
+  void OfferFocus(unsigned long topLevel);
+  // The root window, for a picture of the whole screen.
+  unsigned long Root();
+
 private:
   _XDisplay* mDisplay = nullptr;
 };
