@@ -24,11 +24,12 @@ enum class JsonToken
 // Reads one JSON text a token at a time, and accepts exactly what the JSON
 // library's strict parser accepts: one value with nothing but blanks, tabs,
 // carriage returns and line feeds around it (a UTF-8 byte-order mark may
-// lead, and a zero byte after it ends the text), no comments, strings of well-formed UTF-8 with valid escapes, and
-// numbers that a double can hold. Nothing is built on the way: a string
-// keeps only its first decoded bytes, a number only its place in the text,
-// and an open array or object one bit, so reading costs time in proportion
-// to the text and little memory beyond it, however it is nested.
+// lead, and a zero byte after it ends the text), no comments, strings of
+// well-formed UTF-8 with valid escapes, and numbers that a double can hold.
+// Nothing is built on the way: a string keeps only its first decoded bytes,
+// a number only its place in the text, and an open array or object one bit,
+// so reading costs time in proportion to the text and little memory beyond
+// it, however it is nested.
 //
 // Next() gives End once the whole text has been read as one value, Error
 // at the first byte that cannot continue it; after either it keeps giving
