@@ -2,6 +2,7 @@
 
 #include "ArdourSession.h"
 #include "Subprocess.h"
+#include "TextFile.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,14 +21,6 @@ namespace {
 
 const fs::path kScripts = TAVREL_ARDOUR_SCRIPTS_DIR;
 const fs::path kSetsid = "/usr/bin/setsid";
-
-std::string ReadText(const fs::path& path)
-{
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 void WriteText(const fs::path& path, const std::string& text)
 {

@@ -2,6 +2,7 @@
 
 #include "Subprocess.h"
 #include "TestSignal.h"
+#include "TextFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,14 +22,6 @@ const fs::path kScripts = TAVREL_ARDOUR_SCRIPTS_DIR;
 // session script says when the engine ran no cycle.
 constexpr const char* kEngineFaults[] = {"Cannot start Audio/MIDI engine",
                                          "the session processed no cycle"};
-
-std::string ReadText(const fs::path& path)
-{
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 } // namespace
 

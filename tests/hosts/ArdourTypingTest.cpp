@@ -13,6 +13,7 @@
 #include "PageDialogs.h"
 #include "PageLandmarks.h"
 #include "Subprocess.h"
+#include "TextFile.h"
 #include "X11Desktop.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using hosttest::ArdourGuiSession;
+using hosttest::ReadText;
 
 namespace {
 
@@ -98,14 +100,6 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     std::this_thread::sleep_for(50ms);
   }
   return true;
-}
-
-std::string ReadText(const fs::path& path)
-{
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::set<std::string> FilesIn(const fs::path& folder)

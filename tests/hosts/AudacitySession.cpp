@@ -1,6 +1,7 @@
 #include "AudacitySession.h"
 
 #include "Subprocess.h"
+#include "TextFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,14 +27,6 @@ namespace {
 
 constexpr auto kPollInterval = 50ms;
 constexpr const char* kAnswerEnd = "BatchCommand finished: ";
-
-std::string ReadText(const fs::path& path)
-{
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // When Audacity checked its scripting module last, as Audacity writes it
 // (local time, which the session sets to UTC).
