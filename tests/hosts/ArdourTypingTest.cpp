@@ -10,6 +10,7 @@
 // module, each in a session and work folder of its own.
 #include "ArdourGuiSession.h"
 #include "ArdourSession.h"
+#include "Eventually.h"
 #include "PageDialogs.h"
 #include "PageLandmarks.h"
 #include "Subprocess.h"
@@ -28,7 +29,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -92,14 +92,7 @@ void CopyKeepingTimes(const fs::path& source, const fs::path& target)
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
 {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
+  return hosttest::Eventually(condition, patience);
 }
 
 std::set<std::string> FilesIn(const fs::path& folder)

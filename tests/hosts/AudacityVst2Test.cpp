@@ -7,6 +7,7 @@
 // scripts/install puts into Audacity's home.
 #include "AudacitySession.h"
 #include "DialogButtons.h"
+#include "Eventually.h"
 #include "Installation.h"
 #include "PageLandmarks.h"
 #include "X11Desktop.h"
@@ -19,12 +20,10 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using editorhost::Screenshot;
 using hosttest::AudacitySession;
 using hosttest::X11Desktop;
@@ -60,14 +59,7 @@ constexpr int kEditorWidth = 800, kEditorHeight = 600;
 // Waits for a real condition, up to Audacity's patience.
 bool Eventually(const std::function<bool()>& condition)
 {
-  const auto deadline = std::chrono::steady_clock::now() + hosttest::kAudacityPatience;
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
+  return hosttest::Eventually(condition, hosttest::kAudacityPatience);
 }
 
 bool ExitedWithZero(std::optional<int> status) { return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0; }
