@@ -6,6 +6,7 @@
 // Every test runs for the VST3 view and the VST 2.4 editor.
 #include "EditorHosts.h"
 #include "PageLandmarks.h"
+#include "PageWaits.h"
 
 #include "core/Parameters.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace tavrel::test {
@@ -25,11 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using editorhost::Rgb;
 using editorhost::Screenshot;
-
-constexpr auto kPatience = 30s;
-// Long enough for the page to settle after opening: the switches' slides
-// and the needle's easing take well under a second.
-constexpr auto kSettle = 2s;
 
 // The threshold the host sets before opening; its knob and value box differ
 // from those of the default threshold.
@@ -84,33 +81,42 @@ protected:
         first = Shot();
         return ShowsAnyOfThePageAt(first, 0, 0);
       },
-      kPatience))
+      kPagePatience))
       << "the page never showed";
     return first;
   }
 
-  void OpenAndSettle()
+  // Opens the editor and runs the host until the front panel has come to
+  // rest; the picture then.
+  void OpenUntilAtRest(Screenshot& atRest)
   {
     ASSERT_TRUE(host->Open());
-    ASSERT_TRUE(host->runLoop.RunUntil([&] { return ShowsPageAt(Shot(), 0, 0); }, kPatience));
-    host->runLoop.RunFor(kSettle);
+    const std::optional<Screenshot> shot = RunUntilAtRest(*host, kFrontPanel, ShowsPage);
+    ASSERT_TRUE(shot) << "the page never came to rest";
+    atRest = *shot;
   }
 
   std::unique_ptr<EditorHost> host;
 };
 
+// However long the page takes to settle, it settles on the picture kept
+// beside these tests.
 TEST_P(EditorAtRest, FrontPanelLooksAsBefore)
 {
-  OpenAndSettle();
-  const Screenshot panel = Crop(Shot(), kFrontPanel);
+  ASSERT_TRUE(host->Open());
   const Screenshot before = FrontPanelAsBefore();
-  ASSERT_EQ(panel.width, before.width);
+  Screenshot panel;
+  const bool asBefore = RunUntilAtRest(*host, kFrontPanel, [&](const Screenshot& shot) {
+                          panel = Crop(shot, kFrontPanel);
+                          return panel.pixels == before.pixels;
+                        }).has_value();
+  ASSERT_EQ(panel.width, before.width) << "the page never came to rest";
   ASSERT_EQ(panel.height, before.height);
   size_t differing = 0;
   for (size_t i = 0; i < panel.pixels.size(); ++i)
     differing += panel.pixels[i] == before.pixels[i] ? 0 : 1;
-  EXPECT_EQ(differing, 0u);
-  if (differing)
+  EXPECT_TRUE(asBefore) << "the page came to rest with " << differing << " pixels of the front panel unlike before";
+  if (!asBefore)
     panel.Save((std::string(TAVREL_SCREENSHOT_DIR) + "/front-panel-" + GetParam() + ".ppm").c_str());
 }
 
@@ -132,15 +138,16 @@ TEST_P(EditorAtRest, FirstVisibleFrameShowsTheValuesSetBeforeOpening)
 TEST_P(EditorAtRest, MetersFollowASteadyToneAndComeBackToRest)
 {
   host->Automate(kParamRatio, 0.5);
-  OpenAndSettle();
-  const Screenshot atRest = Shot();
+  Screenshot atRest;
+  ASSERT_NO_FATAL_FAILURE(OpenUntilAtRest(atRest));
   std::atomic<bool> tone{true};
-  std::atomic<bool> playing{true};
-  std::thread audio([&] {
+  // Stopped and joined however the test ends, so that a failed assertion
+  // fails the test rather than ending the program.
+  std::jthread audio([&](std::stop_token playing) {
     std::vector<float> left(512), right(512), outLeft(512), outRight(512);
     float* inputs[] = {left.data(), right.data()};
     float* outputs[] = {outLeft.data(), outRight.data()};
-    for (long frame = 0; playing; frame += 512)
+    for (long frame = 0; !playing.stop_requested(); frame += 512)
     {
       for (int i = 0; i < 512; ++i)
         left[size_t(i)] = right[size_t(i)] =
@@ -151,23 +158,21 @@ TEST_P(EditorAtRest, MetersFollowASteadyToneAndComeBackToRest)
   });
 
   std::vector<std::vector<Rgb>> needlePositions;
-  host->runLoop.RunUntil(
-    [&] {
-      std::vector<Rgb> meter = Crop(Shot(), kMeter).pixels;
-      if (std::find(needlePositions.begin(), needlePositions.end(), meter) == needlePositions.end())
-        needlePositions.push_back(std::move(meter));
-      return false;
-    },
-    1500ms);
-  EXPECT_GE(needlePositions.size(), 4u) << "the needle eases over several frames";
-  EXPECT_NE(Crop(Shot(), kMeter).pixels, Crop(atRest, kMeter).pixels);
-  EXPECT_NE(Shot().At(125, 72), atRest.At(125, 72)) << "the ABOVE lamp lights";
+  const auto aboveLampLit = [&](const Screenshot& shot) { return !(shot.At(125, 72) == atRest.At(125, 72)); };
+  EXPECT_TRUE(RunUntilShown(*host, [&](const Screenshot& shot) {
+    std::vector<Rgb> meter = Crop(shot, kMeter).pixels;
+    if (std::find(needlePositions.begin(), needlePositions.end(), meter) == needlePositions.end())
+      needlePositions.push_back(std::move(meter));
+    return needlePositions.size() >= 4;
+  })) << "the needle did not ease over several frames";
+  EXPECT_TRUE(RunUntilShown(*host, [&](const Screenshot& shot) {
+    return aboveLampLit(shot) && Crop(shot, kMeter).pixels != Crop(atRest, kMeter).pixels;
+  })) << "the ABOVE lamp never lit with the needle off its rest";
 
   tone = false;
-  EXPECT_TRUE(host->runLoop.RunUntil([&] { return Crop(Shot(), kFrontPanel).pixels == Crop(atRest, kFrontPanel).pixels; },
-                                     kPatience));
-  playing = false;
-  audio.join();
+  EXPECT_TRUE(RunUntilShown(
+    *host, [&](const Screenshot& shot) { return Crop(shot, kFrontPanel).pixels == Crop(atRest, kFrontPanel).pixels; }))
+    << "the panel never came back to rest";
 }
 
 // The host hides its window (as Ardour closes a plug-in window) and moves the
@@ -175,31 +180,38 @@ TEST_P(EditorAtRest, MetersFollowASteadyToneAndComeBackToRest)
 // fresh opening with it does.
 TEST_P(EditorAtRest, HiddenHostWindowShowsWhatChangedMeanwhile)
 {
-  OpenAndSettle();
-  const Screenshot beforeHiding = Shot();
+  Screenshot beforeHiding;
+  ASSERT_NO_FATAL_FAILURE(OpenUntilAtRest(beforeHiding));
+  // The host goes on with its window hidden, before and after the change.
   host->window.SetTopLevelShown(false);
   host->runLoop.RunFor(300ms);
   host->Automate(kParamThreshold, 0.75);
   host->runLoop.RunFor(1500ms);
 
+  // A fresh opening with the new threshold, in a window of its own where
+  // the hidden one stays.
+  Screenshot fresh;
+  {
+    std::unique_ptr<EditorHost> reference = MakeEditorHost(GetParam());
+    reference->Automate(kParamThreshold, 0.75);
+    ASSERT_TRUE(reference->Open());
+    const std::optional<Screenshot> shot = RunUntilAtRest(*reference, kFrontPanel, ShowsPage);
+    ASSERT_TRUE(shot) << "a fresh opening with the new threshold never came to rest";
+    fresh = *shot;
+  }
+
   const auto shown = std::chrono::steady_clock::now();
   host->window.SetTopLevelShown(true);
-  ASSERT_TRUE(host->runLoop.RunUntil(
-    [&] {
-      const Screenshot now = Shot();
-      return ShowsPageAt(now, 0, 0) &&
-             Crop(now, kThresholdKnobAndValue).pixels != Crop(beforeHiding, kThresholdKnobAndValue).pixels;
-    },
-    kPatience));
+  ASSERT_TRUE(RunUntilShown(*host, [&](const Screenshot& now) {
+    return ShowsPage(now) &&
+           Crop(now, kThresholdKnobAndValue).pixels != Crop(beforeHiding, kThresholdKnobAndValue).pixels;
+  })) << "shown again, the page never showed a new threshold";
   const auto current = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown);
   std::printf("[ figure   ] %s: from showing the host window to the page showing the new threshold: %lld ms\n",
               GetParam(), static_cast<long long>(current.count()));
-  host->runLoop.RunFor(kSettle);
-  const Screenshot afterShowing = Shot();
-
-  host->Close();
-  OpenAndSettle();
-  EXPECT_EQ(Crop(afterShowing, kFrontPanel).pixels, Crop(Shot(), kFrontPanel).pixels);
+  EXPECT_TRUE(RunUntilAtRest(*host, kFrontPanel, [&](const Screenshot& shot) {
+    return Crop(shot, kFrontPanel).pixels == Crop(fresh, kFrontPanel).pixels;
+  })) << "shown again, the page never came to rest as a fresh opening with the new threshold shows it";
 }
 
 // A host that opens the editor in a window it shows only later (as a
@@ -211,13 +223,16 @@ TEST_P(EditorAtRest, OpenedInAHiddenWindowShowsThePageOnceShown)
 {
   host->window.SetTopLevelShown(false);
   ASSERT_TRUE(host->Open());
-  host->runLoop.RunFor(kSettle);
+  // How long the host keeps the window hidden; the page usually loads
+  // meanwhile, and the first frame shown holds the values either way.
+  host->runLoop.RunFor(2s);
   host->window.SetTopLevelShown(true);
   const Screenshot first = FirstFrameShowingThePage();
   EXPECT_TRUE(ShowsPageAt(first, 0, 0));
-  host->runLoop.RunFor(kSettle);
-  EXPECT_EQ(Crop(Shot(), kThresholdKnobAndValue).pixels,
-            Crop(FrontPanelAsBefore(), InPanel(kThresholdKnobAndValue)).pixels);
+  const Screenshot before = FrontPanelAsBefore();
+  EXPECT_TRUE(RunUntilAtRest(*host, kThresholdKnobAndValue, [&](const Screenshot& shot) {
+    return Crop(shot, kThresholdKnobAndValue).pixels == Crop(before, InPanel(kThresholdKnobAndValue)).pixels;
+  })) << "the threshold set before opening never showed at rest";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditorAtRest, ::testing::Values("vst3", "vst2"));

@@ -11,6 +11,7 @@
 #include "EditorHosts.h"
 #include "ModuleCopy.h"
 #include "PageLandmarks.h"
+#include "PageWaits.h"
 #include "ProcessChecks.h"
 #include "StderrCapture.h"
 #include "PrivateXServer.h"
@@ -45,8 +46,7 @@ constexpr auto kKilledEnd = 1s;
 // What the editor may hold for a helper (input it has not read, a line it
 // has not finished), with room for this test's own screenshots.
 constexpr size_t kMostMemoryGrowth = 24u << 20;
-// Long enough for a loaded machine; nothing here measures speed.
-constexpr auto kPatience = 30s;
+constexpr auto kPatience = kPagePatience;
 
 // The real helper, once it is let go on.
 std::string StopsAtStart(const std::string& format)
@@ -57,11 +57,6 @@ constexpr const char* kNeverReads = "#!/bin/sh\nexec sleep 600\n";
 constexpr const char* kTalksOnAndIgnoresTheEnd =
   "#!/bin/sh\ntrap '' TERM\nwhile :; do echo 'message {}'; sleep 0.5; done\n";
 constexpr const char* kEndlessLine = "#!/bin/sh\nhead -c 100000000 /dev/zero | tr '\\000' x\nexec sleep 600\n";
-
-bool RunUntilShown(EditorHost& host, const std::function<bool(const Screenshot&)>& wanted)
-{
-  return host.runLoop.RunUntil([&] { return wanted(host.window.Capture()); }, kPatience);
-}
 
 std::vector<editorhost::Rgb> Knob(const Screenshot& shot) { return Crop(shot, kThresholdKnob).pixels; }
 
@@ -195,9 +190,9 @@ TEST_P(HelperFault, HelperStoppedWhileOpeningShowsThePageOnceLetGo)
   std::unique_ptr<EditorHost> reference = MakeEditorHost(GetParam());
   reference->Automate(kParamThreshold, 0.0);
   ASSERT_TRUE(reference->Open());
-  ASSERT_TRUE(test::RunUntilShown(*reference, ShowsPage));
-  reference->runLoop.RunFor(500ms);
-  const std::vector<editorhost::Rgb> expected = Knob(reference->window.Capture());
+  const std::optional<Screenshot> plain = RunUntilAtRest(*reference, kThresholdKnob, ShowsPage);
+  ASSERT_TRUE(plain) << "a plain opening's knob never came to rest";
+  const std::vector<editorhost::Rgb> expected = Knob(*plain);
   reference.reset();
   EXPECT_TRUE(RunUntilShown([&](const Screenshot& shot) { return ShowsPage(shot) && Knob(shot) == expected; }));
   CloseAndCheckTheHost();
@@ -208,12 +203,14 @@ TEST_P(HelperFault, HelperStoppedWhileOpeningShowsThePageOnceLetGo)
 TEST_P(HelperFault, HelperStoppedForFortySecondsCatchesUp)
 {
   Open();
-  ASSERT_TRUE(RunUntilShown(ShowsPage));
-  const std::vector<editorhost::Rgb> atDefault = Knob(host->window.Capture());
+  const std::optional<Screenshot> opened = RunUntilAtRest(*host, kThresholdKnob, ShowsPage);
+  ASSERT_TRUE(opened) << "the knob never came to rest";
+  const std::vector<editorhost::Rgb> atDefault = Knob(*opened);
   host->Automate(kParamThreshold, 0.0);
-  ASSERT_TRUE(RunUntilShown([&](const Screenshot& shot) { return Knob(shot) != atDefault; }));
-  host->runLoop.RunFor(500ms);
-  const std::vector<editorhost::Rgb> atMinimum = Knob(host->window.Capture());
+  const std::optional<Screenshot> moved =
+    RunUntilAtRest(*host, kThresholdKnob, [&](const Screenshot& shot) { return Knob(shot) != atDefault; });
+  ASSERT_TRUE(moved) << "the knob never came to rest at the minimum";
+  const std::vector<editorhost::Rgb> atMinimum = Knob(*moved);
   host->Automate(kParamThreshold, 1.0);
   ASSERT_TRUE(RunUntilShown([&](const Screenshot& shot) { return Knob(shot) == atDefault; }));
 

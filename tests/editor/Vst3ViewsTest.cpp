@@ -26,8 +26,9 @@ using namespace std::chrono_literals;
 using editorhost::Screenshot;
 using editorhost::X11Window;
 
-// Long enough for a loaded machine; nothing here measures speed.
-constexpr auto kPatience = 30s;
+// Long enough for a loaded machine, where a core may stall for more than
+// half a minute; nothing here measures speed.
+constexpr auto kPatience = 120s;
 
 TEST(TwoVst3EditorViews, RemovingEitherLeavesThePageFollowingTheHostInTheOther)
 {
