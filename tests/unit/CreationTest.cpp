@@ -1,17 +1,28 @@
 #include "PluginFixture.h"
 #include "core/CreationLock.h"
+#include "tests/hosts/Eventually.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace tavrel::test {
 namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a loaded machine to start a thread.
+constexpr auto kPatience = 120s;
 
 TEST(Creation, FreshInstanceHoldsDefaultsAndTheEmptyPreset)
 {
@@ -52,18 +63,29 @@ TEST(Creation, EachConstructionDrawsFourTolerances)
     EXPECT_EQ(stages[i]->tolerance, expected[i] / 100.0) << "stage " << i;
 }
 
+// Whether thread `id` of this process waits in the kernel on a lock.
+bool WaitsOnALock(pid_t id)
+{
+  std::ifstream call("/proc/self/task/" + std::to_string(id) + "/syscall");
+  long number = -1;
+  return (call >> number) && number == SYS_futex;
+}
+
 TEST(Creation, LockSerialisesConstructions)
 {
   std::atomic<bool> created{false};
+  std::atomic<pid_t> creatorId{0};
   std::unique_ptr<TavrelT510> plugin;
   std::thread creator;
   {
     std::lock_guard held(CreationMutex());
     creator = std::thread([&] {
+      creatorId = gettid();
       plugin = MakePlugin();
       created = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool waits = hosttest::Eventually([&] { return creatorId != 0 && WaitsOnALock(creatorId); }, kPatience);
+    EXPECT_TRUE(waits) << "the constructing thread never waited on a lock";
     EXPECT_FALSE(created) << "a construction ran while another held the lock";
   }
   creator.join();

@@ -20,11 +20,12 @@ namespace {
 using namespace std::chrono_literals;
 using iplug::HelperProcess;
 
-// If a call waited on its program, the test would hang; this ends it.
+// If a call waited on its program, the test would hang; this ends it, long
+// after a loaded machine would have finished.
 class Watchdog
 {
 public:
-  Watchdog() { alarm(60); }
+  Watchdog() { alarm(300); }
   ~Watchdog() { alarm(0); }
 };
 

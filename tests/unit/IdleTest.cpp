@@ -94,19 +94,33 @@ TEST_F(Idle, StoppedTimerTicksNoMore)
 }
 
 // A VST 2.4 host calls its editor idle as often as it likes; the page still
-// hears the meters once per interval.
+// hears the meters once per interval: at the first call, again once an
+// interval has passed, and never more often than the time taken by the
+// calls allows (a loaded machine may stretch ten calls in a row over an
+// interval, or sleep past the next one).
 TEST_F(Idle, TicksDueOnlyOncePerInterval)
 {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kInterval{iplug::IdleTimer::kIntervalMs};
   OpenLoadedEditor();
   plugin->cachedSampleRate = 44100;
   const auto metersSent = [&] { return TakeCalls().size() / 3; };
-  for (int i = 0; i < 10; ++i)
-    plugin->GetIdleTimer().TickIfDue();
-  EXPECT_EQ(metersSent(), 1u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(iplug::IdleTimer::kIntervalMs + 10));
-  for (int i = 0; i < 10; ++i)
-    plugin->GetIdleTimer().TickIfDue();
-  EXPECT_EQ(metersSent(), 1u);
+  const auto callTenTimes = [&] {
+    for (int i = 0; i < 10; ++i)
+      plugin->GetIdleTimer().TickIfDue();
+  };
+  const Clock::time_point start = Clock::now();
+  const auto mostTicks = [&] { return size_t(1 + (Clock::now() - start) / kInterval); };
+
+  callTenTimes();
+  const size_t first = metersSent();
+  EXPECT_GE(first, 1u);
+  EXPECT_LE(first, mostTicks());
+  std::this_thread::sleep_for(kInterval + std::chrono::milliseconds(10));
+  callTenTimes();
+  const size_t second = metersSent();
+  EXPECT_GE(second, 1u) << "an interval has passed";
+  EXPECT_LE(first + second, mostTicks());
 }
 
 } // namespace
