@@ -41,9 +41,9 @@ namespace {
 const fs::path kWork = TAVREL_ARDOUR_WORK_DIR;
 const fs::path kXdotool = "/usr/bin/xdotool";
 
-// Long enough for Ardour's start on a loaded machine; nothing here measures
-// speed.
-constexpr auto kPatience = 120s;
+// Long enough for Ardour's start on a loaded machine, where a core may
+// stall for over a minute; nothing here measures speed.
+constexpr auto kPatience = 300s;
 
 // Points of the page at its opening size.
 constexpr int kSaveX = 317, kSaveY = 565;           // the SAVE button

@@ -15,8 +15,10 @@ inline const std::filesystem::path kAudacity = "/usr/bin/audacity";
 inline const std::filesystem::path kScriptPipeModule = "/usr/lib/audacity/modules/mod-script-pipe.so";
 inline const std::filesystem::path kUnshare = "/usr/bin/unshare";
 
-// Long enough for a loaded machine; nothing here measures speed.
-inline constexpr std::chrono::seconds kAudacityPatience{60};
+// Long enough for a loaded machine, where a core may stall for over a
+// minute (Audacity's project window once showed 81 s after its start);
+// nothing here measures speed.
+inline constexpr std::chrono::seconds kAudacityPatience{300};
 
 // Debian's Audacity 3.2 in a work folder of its own: fresh home (Home()), XDG
 // and temporary folders, and for its scripting pipe (mod-script-pipe) a user

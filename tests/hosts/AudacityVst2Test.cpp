@@ -193,8 +193,8 @@ protected:
     registered = audacity.Start(false) && audacity.Reach("its scan registered " + module, [&] {
       return session->PluginRegistry().find(module) != std::string::npos && session->Processes().size() == 1;
     });
-    if (registered && ListsIncompatiblePlugins(session->PluginRegistry()))
-      audacity.AnswerIncompatiblePlugins();
+    answered =
+      registered && (!ListsIncompatiblePlugins(session->PluginRegistry()) || audacity.AnswerIncompatiblePlugins());
     firstExit = audacity.Close();
     firstStart = audacity.failure;
   }
@@ -213,6 +213,9 @@ protected:
 
   static inline AudacitySession* session = nullptr;
   static inline bool registered = false;
+  // Whether the user could go on past the dialog of plug-ins Audacity cannot
+  // load, where it showed one.
+  static inline bool answered = false;
   // The state the first start did not reach, if any.
   static inline std::string firstStart;
   static inline std::optional<int> firstExit;
@@ -221,6 +224,7 @@ protected:
 TEST_F(AudacityVst2, ScanRegistersTheEffect)
 {
   ASSERT_TRUE(registered) << firstStart << "; see " << session->Work();
+  EXPECT_TRUE(answered) << firstStart << "; see " << session->Work();
   // Audacity does not load the module itself during the scan. A window
   // closed while Audacity still finishes its start-up ends it with status
   // 255 at times, so only a normal end is asked for here.
@@ -239,7 +243,7 @@ TEST_F(AudacityVst2, ScanRegistersTheEffect)
 // dialog, saves and quits.
 TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
 {
-  ASSERT_TRUE(registered);
+  ASSERT_TRUE(registered && answered) << firstStart;
   Audacity audacity(*session);
   ASSERT_TRUE(audacity.Start(true)) << audacity.failure;
   for (const char* command : {"NewMonoTrack:", "SelectTime: Start=0 End=1", "Tone: Frequency=440 Amplitude=0.5"})
