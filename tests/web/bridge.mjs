@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
-import { REPO_ROOT, TALL_SCREEN } from "./plugin-side.mjs";
+import { PATIENCE_MS, REPO_ROOT, TALL_SCREEN } from "./plugin-side.mjs";
 
 export const BRIDGE = process.env.T510_BRIDGE ?? join(REPO_ROOT, "build/tools/bridge/tavrel_bridge");
 
@@ -57,7 +57,19 @@ export class BridgedEditor {
     await page.addInitScript({ content: CHANNEL_SCRIPT });
     createInterface({ input: child.stdout, crlfDelay: Infinity })
       .on("line", (line) => { editor.queue = editor.queue.then(() => editor.handle(line)); });
-    await editor.loaded;
+    let patience;
+    const givenUp = new Promise((resolve, reject) => {
+      patience = setTimeout(() => reject(new Error(`the bridge sent no page within ${PATIENCE_MS} ms`)), PATIENCE_MS);
+    });
+    try {
+      await Promise.race([editor.loaded, givenUp]);
+    } catch (error) {
+      child.kill();
+      await page.close();
+      throw error;
+    } finally {
+      clearTimeout(patience);
+    }
     return editor;
   }
 
@@ -108,7 +120,7 @@ export class BridgedEditor {
     });
   }
 
-  async waitForState(predicate, what, timeout = 5000) {
+  async waitForState(predicate, what, timeout = PATIENCE_MS) {
     const end = Date.now() + timeout;
     for (;;) {
       const state = await this.state();
@@ -120,7 +132,7 @@ export class BridgedEditor {
 
   // Resolves once `count` calls starting with `prefix` have been evaluated in
   // the page.
-  async waitForCalls(prefix, count = 1, timeout = 5000) {
+  async waitForCalls(prefix, count = 1, timeout = PATIENCE_MS) {
     const end = Date.now() + timeout;
     while (this.calls.filter((call) => call.startsWith(prefix)).length < count) {
       if (Date.now() > end) throw new Error(`timed out waiting for ${count} x ${prefix}`);

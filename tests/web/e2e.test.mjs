@@ -35,12 +35,12 @@ async function withEditor(body, { prepare } = {}) {
 }
 
 // Opens the editor and waits for the end of the page-load sequence, the preset
-// list. The first load on a busy machine can take several seconds; an editor
-// that never gets there is closed, so that its bridge does not outlive the test.
+// list. An editor that never gets there is closed, so that its bridge does not
+// outlive the test.
 async function openLoaded(home, options) {
   const editor = await BridgedEditor.open(browser.context, home, options);
   try {
-    await editor.waitForCalls("SAMFD(200, ", 1, 20000);
+    await editor.waitForCalls("SAMFD(200, ");
   } catch (error) {
     await editor.close();
     throw error;

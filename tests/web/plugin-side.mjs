@@ -22,6 +22,11 @@ export const CHROMIUM_ARGS = [
 // A screen tall enough that the page does not ask for the small-screen size.
 export const TALL_SCREEN = { width: 1920, height: 1080 };
 
+// How long a test waits for what it looks for, Playwright's own waits
+// included: long enough for a loaded machine, where a core may stall for
+// more than half a minute; nothing here measures speed.
+export const PATIENCE_MS = 120000;
+
 export async function launchBrowser({ viewport = { width: 800, height: 600 }, screen = TALL_SCREEN, colorScheme = "light" } = {}) {
   const userDataDir = await mkdtemp(join(tmpdir(), "t510-chromium-"));
   const context = await chromium.launchPersistentContext(userDataDir, {
@@ -32,6 +37,7 @@ export async function launchBrowser({ viewport = { width: 800, height: 600 }, sc
     screen,
     colorScheme,
   });
+  context.setDefaultTimeout(PATIENCE_MS);
   return {
     context,
     async close() {
