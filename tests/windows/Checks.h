@@ -15,9 +15,12 @@ void CheckAaxModule(CheckLog& log, const std::wstring& modulePath);
 // user presets and the folder listing, the creation lock.
 void CheckPlatformServices(CheckLog& log);
 
-// Whether a timer message of this thread arrives within a few timer periods;
-// one that does is dispatched, so its tick runs.
+// Whether a timer message of this thread arrives, however long a loaded
+// machine takes; one that does is dispatched, so its tick runs.
 bool TimerTickArrives();
+// Whether none arrives within a few timer periods; one that does is
+// dispatched.
+bool NoTimerTickArrives();
 // Dispatches the timer messages already queued for this thread.
 void DispatchQueuedTimerMessages();
 

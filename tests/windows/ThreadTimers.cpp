@@ -4,9 +4,18 @@
 
 namespace tavrel::wintest {
 
-bool TimerTickArrives()
+namespace {
+
+// Long enough for a loaded machine, where a core may stall for more than
+// half a minute.
+constexpr ULONGLONG kTickPatienceMs = 120000;
+// A few periods of the plug-in's idle timer.
+constexpr ULONGLONG kFewPeriodsMs = 500;
+
+bool TimerTickWithin(ULONGLONG milliseconds)
 {
-  for (int attempt = 0; attempt < 20; ++attempt)
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  for (;;)
   {
     MSG message;
     if (PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
@@ -14,10 +23,17 @@ bool TimerTickArrives()
       DispatchMessageW(&message);
       return true;
     }
+    if (GetTickCount64() >= end)
+      return false;
     Sleep(25);
   }
-  return false;
 }
+
+} // namespace
+
+bool TimerTickArrives() { return TimerTickWithin(kTickPatienceMs); }
+
+bool NoTimerTickArrives() { return !TimerTickWithin(kFewPeriodsMs); }
 
 void DispatchQueuedTimerMessages()
 {

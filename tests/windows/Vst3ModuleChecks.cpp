@@ -202,7 +202,7 @@ void CheckInstance(CheckLog& log, v3_plugin_factory** factory, const v3_tuid cla
                "the controller shows the restored threshold");
   }
   DispatchQueuedTimerMessages();
-  log.Expect(!TimerTickArrives(), "released instances tick no more");
+  log.Expect(NoTimerTickArrives(), "released instances tick no more");
 }
 
 // The host's frame around an editor view. It grants every size the view
