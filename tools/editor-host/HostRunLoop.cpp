@@ -122,12 +122,14 @@ void HostRunLoop::RunOnce(Clock::time_point deadline)
 
 bool HostRunLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
+  constexpr auto kLookAgain = std::chrono::milliseconds(50);
   const Clock::time_point deadline = Clock::now() + limit;
   while (!done())
   {
-    if (Clock::now() >= deadline)
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline)
       return false;
-    RunOnce(deadline);
+    RunOnce(std::min(deadline, now + kLookAgain));
   }
   return true;
 }

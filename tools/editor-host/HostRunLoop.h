@@ -28,6 +28,8 @@ public:
   void Every(std::chrono::milliseconds interval, std::function<void()> onTick);
 
   // Runs until `done` holds or `limit` has passed; true when it holds.
+  // `done` is looked at after whatever the loop handles, and at least every
+  // 50 ms, for what the loop hears nothing of (another process ending, say).
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
   // Runs for about this long.
   void RunFor(std::chrono::milliseconds time);
