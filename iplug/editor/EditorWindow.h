@@ -19,8 +19,12 @@ public:
   // working without its page.
   static std::unique_ptr<EditorWindow> Open(WebViewEditorDelegate& editor, void* parent);
 
-  // Closes the editor and ends everything the window started.
+  // Closes the editor. What the window started is asked to end, and ends
+  // on its own; nothing waits for it.
   virtual ~EditorWindow() = default;
+  // The instance of `editor` is ending: whatever its windows started that is
+  // still ending is ended at once, so that nothing of it outlives it.
+  static void EndLeftoversOf(const WebViewEditorDelegate& editor);
   EditorWindow(const EditorWindow&) = delete;
   EditorWindow& operator=(const EditorWindow&) = delete;
 

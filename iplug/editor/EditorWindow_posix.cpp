@@ -2,6 +2,7 @@
 
 #include "iplug/editor/HelperProcess.h"
 #include "iplug/editor/HelperWebView.h"
+#include "iplug/editor/ProcessReaper.h"
 #include "iplug/editor/WebViewEditorDelegate.h"
 #include "iplug/editor/WebViewHelperProtocol.h"
 #include "iplug/editor/XEmbedRelayWindow.h"
@@ -97,7 +98,7 @@ public:
   EventSources& operator=(const EventSources&) = delete;
 
   XEmbedRelayWindow* Relay() const { return mRelay.get(); }
-  void CloseRelay() { mRelay.reset(); }
+  std::unique_ptr<XEmbedRelayWindow> TakeRelay() { return std::move(mRelay); }
   int Descriptor() const { return mReadable; }
   void Watch(int fd)
   {
@@ -158,19 +159,18 @@ public:
     mEditor.OpenEditor(std::make_unique<RelayedHelperWebView>(*mHelper, mEvents.Relay()));
   }
 
-  // The helper ends before its window goes, so that it hands back the
-  // keyboard focus it took.
+  // Nothing waits for the helper to end: it is told to, and the module's
+  // reaper sees to the rest. Its window stays until it has ended, so that
+  // it ends in good order and hands back the keyboard focus it took.
   ~HelperEditorWindow() override
   {
     mEditor.CloseEditor();
+    mHelper->KeepUntilEnded(mEvents.TakeRelay());
     mHelper.reset();
-    mEvents.CloseRelay();
   }
 
   int EventDescriptor() const override { return mEvents.Descriptor(); }
 
-  // A helper that is done with still needs this to be reaped, or killed
-  // when its time is up.
   void HandleEvents() override
   {
     mEvents.HandleRelayEvents();
@@ -245,7 +245,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(WebViewEditorDelegate& editor, 
   const uintptr_t helperParent = relay ? relay->Id() : parentId;
   std::string error;
   std::unique_ptr<HelperProcess> helper =
-    HelperProcess::Start(helperPath, {std::to_string(helperParent)}, kHelperLimits, error);
+    HelperProcess::Start(helperPath, {std::to_string(helperParent)}, kHelperLimits, &editor, error);
   if (!helper)
   {
     ReportNoPage(module, helperPath + ": " + error);
@@ -253,5 +253,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(WebViewEditorDelegate& editor, 
   }
   return std::make_unique<HelperEditorWindow>(editor, std::move(module), std::move(relay), std::move(helper));
 }
+
+void EditorWindow::EndLeftoversOf(const WebViewEditorDelegate& editor) { process_reaper::KillAllOf(&editor); }
 
 } // namespace iplug

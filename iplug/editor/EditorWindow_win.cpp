@@ -155,4 +155,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(WebViewEditorDelegate& editor, 
   return std::make_unique<PlaceholderEditorWindow>(editor, static_cast<HWND>(parent));
 }
 
+// The window here starts nothing that could outlive it.
+void EditorWindow::EndLeftoversOf(const WebViewEditorDelegate&) {}
+
 } // namespace iplug

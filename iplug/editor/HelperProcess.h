@@ -21,12 +21,12 @@ namespace iplug {
 // host's UI thread: lines to it go into a queue that is written as far as its
 // pipe takes them, and its lines are read as far as they have arrived. A
 // program that leaves too much of its input unread, writes a line longer
-// than any it has reason to, or ends, is done with: it is asked to end and,
-// when it has not within its ending time, killed with everything it started
-// that is still in its process group. Only the destructor waits, and at most
-// for what is left of that time. One thread uses it, the editor's: calls
-// made on other threads reach it only through that thread
-// (WebViewEditorDelegate).
+// than any it has reason to, or ends, is done with, and so is one whose
+// object is destroyed: it is asked to end and handed to the module's reaper
+// (ProcessReaper.h), which kills it with everything it started that is still
+// in its process group when it has not ended within its ending time. One
+// thread uses it, the editor's: calls made on other threads reach it only
+// through that thread (WebViewEditorDelegate).
 class HelperProcess
 {
 public:
@@ -41,11 +41,17 @@ public:
   };
 
   // Null, with `error` saying why, when the program cannot be started.
+  // `owner` is whoever the program works for (the plug-in instance); its end
+  // ends the program at once if it is still ending then
+  // (process_reaper::KillAllOf).
   static std::unique_ptr<HelperProcess> Start(const std::string& path, const std::vector<std::string>& arguments,
-                                              const Limits& limits, std::string& error);
-  // Asks the program to end, unless it is ending already, and waits until it
-  // has or its ending time has passed; then kills what is left and reaps it.
+                                              const Limits& limits, const void* owner, std::string& error);
+  // Done with the program, unless it is already; returns at once.
   ~HelperProcess();
+  // Keeps `what` until the program has ended, and lets it go then, on the
+  // thread that sees the end: what it needs to end in good order, such as
+  // the window it shows in.
+  void KeepUntilEnded(std::shared_ptr<void> what);
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
 
@@ -62,10 +68,8 @@ public:
   // for run loops still watching it.
   int OutputDescriptor() const { return mOutput; }
   // Writes what the pipe takes of the queue and hands over each complete
-  // line that has arrived; once the program is done with, reaps it when it
-  // has ended and kills it when its ending time has passed. False once the
-  // program is done with. `onLine` may call Service again: each line is
-  // still handed over once.
+  // line that has arrived. False once the program is done with. `onLine` may
+  // call Service again: each line is still handed over once.
   bool Service(const std::function<void(std::string_view)>& onLine);
   // Why the program was done with, for a message; empty while it runs.
   const std::string& Trouble() const { return mTrouble; }
@@ -73,7 +77,7 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
 
-  HelperProcess(pid_t pid, int input, int output, const Limits& limits);
+  HelperProcess(pid_t pid, int input, int output, const Limits& limits, const void* owner);
   bool Queue(std::string_view first, std::string_view second);
   void WriteQueued();
   // Writes what the pipe takes now of the parts, which it advances; returns
@@ -81,12 +85,12 @@ private:
   size_t Write(iovec* parts, int count);
   void ReadLines(const std::function<void(std::string_view)>& onLine);
   bool TakeLine(std::string& line);
-  // Done with: input ended, output quietened, the program asked to end.
+  // Done with: input ended, output quietened, the program asked to end and
+  // handed to the reaper.
   void GiveUp(std::string trouble);
   void EndInput();
   void QuietenOutput();
-  void ReapOrKillWhenDue();
-  bool Reap(bool wait);
+  bool Reap();
   std::string EndStatus() const;
 
   pid_t mPid;
@@ -94,10 +98,12 @@ private:
   int mOutput;
   int mQuietWriter = -1;
   Limits mLimits;
+  const void* mOwner;
+  // What goes to the reaper with the program.
+  std::shared_ptr<void> mKept;
   bool mReaped = false;
   int mStatus = 0;
   std::string mTrouble;
-  Clock::time_point mKillAt;
   bool mWritesHeld = false;
 
   std::string mQueued;

@@ -1,5 +1,7 @@
 #include "iplug/editor/HelperProcess.h"
 
+#include "iplug/editor/ProcessReaper.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -29,8 +31,6 @@ constexpr size_t kMostReadPerCall = 256 * 1024;
 // A program whose output has ended has usually ended too, a moment later;
 // waiting that moment gives its exit status for the message.
 constexpr auto kExitAfterOutputEnds = 20ms;
-// How often the destructor looks whether the program has ended.
-constexpr auto kEndingPoll = 2ms;
 
 // A write to a pipe whose reader is gone raises SIGPIPE, whose default ends
 // the host. It is held back on this thread for the writes, and one that a
@@ -69,7 +69,7 @@ std::string SpawnError(int error) { return std::strerror(error); }
 } // namespace
 
 std::unique_ptr<HelperProcess> HelperProcess::Start(const std::string& path, const std::vector<std::string>& arguments,
-                                                    const Limits& limits, std::string& error)
+                                                    const Limits& limits, const void* owner, std::string& error)
 {
   int toChild[2];
   int fromChild[2];
@@ -129,14 +129,15 @@ std::unique_ptr<HelperProcess> HelperProcess::Start(const std::string& path, con
   }
   fcntl(toChild[1], F_SETFL, O_NONBLOCK);
   fcntl(fromChild[0], F_SETFL, O_NONBLOCK);
-  return std::unique_ptr<HelperProcess>(new HelperProcess(pid, toChild[1], fromChild[0], limits));
+  return std::unique_ptr<HelperProcess>(new HelperProcess(pid, toChild[1], fromChild[0], limits, owner));
 }
 
-HelperProcess::HelperProcess(pid_t pid, int input, int output, const Limits& limits)
+HelperProcess::HelperProcess(pid_t pid, int input, int output, const Limits& limits, const void* owner)
   : mPid(pid)
   , mInput(input)
   , mOutput(output)
   , mLimits(limits)
+  , mOwner(owner)
 {
 }
 
@@ -144,13 +145,19 @@ HelperProcess::~HelperProcess()
 {
   if (mTrouble.empty())
     GiveUp("was closed");
-  while (!Reap(false) && Clock::now() < mKillAt)
-    std::this_thread::sleep_for(kEndingPoll);
-  mKillAt = Clock::now();
-  ReapOrKillWhenDue();
   close(mOutput);
   if (mQuietWriter >= 0)
     close(mQuietWriter);
+}
+
+void HelperProcess::KeepUntilEnded(std::shared_ptr<void> what)
+{
+  if (mReaped)
+    return;
+  if (mTrouble.empty())
+    mKept = std::move(what);
+  else
+    process_reaper::KeepUntilEnded(mPid, std::move(what));
 }
 
 bool HelperProcess::Send(std::string_view text) { return Queue(text, {}); }
@@ -198,8 +205,6 @@ bool HelperProcess::Service(const std::function<void(std::string_view)>& onLine)
     WriteQueued();
     ReadLines(onLine);
   }
-  if (!mTrouble.empty())
-    ReapOrKillWhenDue();
   return mTrouble.empty();
 }
 
@@ -279,7 +284,7 @@ void HelperProcess::ReadLines(const std::function<void(std::string_view)>& onLin
     if (n == 0)
     {
       const Clock::time_point giveUpAt = Clock::now() + kExitAfterOutputEnds;
-      while (!Reap(false) && Clock::now() < giveUpAt)
+      while (!Reap() && Clock::now() < giveUpAt)
         std::this_thread::sleep_for(1ms);
       GiveUp(mReaped ? EndStatus() : "closed its output");
       break;
@@ -325,12 +330,14 @@ void HelperProcess::GiveUp(std::string trouble)
   mTrouble = std::move(trouble);
   EndInput();
   QuietenOutput();
-  mKillAt = Clock::now() + mLimits.endingTime;
   if (!mReaped)
   {
     // A stopped program is woken to hear it.
     kill(mPid, SIGTERM);
     kill(mPid, SIGCONT);
+    process_reaper::HandOver(mPid, Clock::now() + mLimits.endingTime, mOwner);
+    if (mKept)
+      process_reaper::KeepUntilEnded(mPid, std::move(mKept));
   }
 }
 
@@ -358,36 +365,11 @@ void HelperProcess::QuietenOutput()
   mQuietWriter = quiet[1];
 }
 
-void HelperProcess::ReapOrKillWhenDue()
+// A host that reaps every child itself leaves nothing to reap.
+bool HelperProcess::Reap()
 {
-  if (Reap(false) || Clock::now() < mKillAt)
-    return;
-  kill(-mPid, SIGKILL);
-  Reap(true);
-}
-
-// Once the program has ended, what it started and left in its process
-// group ends too, before the program is reaped: until then the program's
-// number, which names the group, cannot pass to another process. A host
-// that reaps every child itself leaves nothing to wait for.
-bool HelperProcess::Reap(bool wait)
-{
-  while (!mReaped)
-  {
-    siginfo_t ended{};
-    const int result = waitid(P_PID, id_t(mPid), &ended, WEXITED | WNOWAIT | (wait ? 0 : WNOHANG));
-    if (result < 0 && errno == EINTR)
-      continue;
-    if (result < 0 && errno == ECHILD)
-      mReaped = true;
-    if (result < 0 || ended.si_pid != mPid)
-      break;
-    kill(-mPid, SIGKILL);
-    while (waitpid(mPid, &mStatus, 0) < 0 && errno == EINTR)
-    {
-    }
-    mReaped = true;
-  }
+  if (!mReaped)
+    mReaped = process_reaper::ReapIfEnded(mPid, mStatus) != process_reaper::Child::Running;
   return mReaped;
 }
 

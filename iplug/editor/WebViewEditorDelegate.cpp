@@ -1,6 +1,7 @@
 #include "iplug/editor/WebViewEditorDelegate.h"
 
 #include "iplug/IPluginBase.h"
+#include "iplug/editor/EditorWindow.h"
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@ WebViewEditorDelegate::WebViewEditorDelegate(IPluginBase& plugin)
 WebViewEditorDelegate::~WebViewEditorDelegate()
 {
   mIdleTimer.Stop();
+  EditorWindow::EndLeftoversOf(*this);
 }
 
 void WebViewEditorDelegate::OpenEditor(std::unique_ptr<PlatformWebView> view, double scale)

@@ -153,11 +153,11 @@ private:
 
 } // namespace
 
-EditorHost::Clock::duration EditorHost::Close()
+editorhost::HeldTime::Spent EditorHost::Close()
 {
-  const Clock::time_point start = Clock::now();
+  const editorhost::HeldTime closing;
   CloseEditor();
-  return Clock::now() - start;
+  return closing.Now();
 }
 
 std::vector<float> Render(EditorHost& host)

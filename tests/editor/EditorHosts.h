@@ -16,22 +16,20 @@ namespace tavrel::test {
 class EditorHost
 {
 public:
-  using Clock = std::chrono::steady_clock;
-
   virtual ~EditorHost() = default;
 
   // Opens the editor in `window`; false when the plug-in refused.
   virtual bool Open() = 0;
-  // Closes the editor, and says how long that took.
-  Clock::duration Close();
+  // Closes the editor, and says what that cost the UI thread (HeldTime.h).
+  editorhost::HeldTime::Spent Close();
   // A parameter change the host makes, as automation does: the editor
   // hears of it at once, the audio path with the next block. Not while
   // another thread processes.
   virtual void Automate(int paramIdx, double normalized) = 0;
   // The most that one call into the plug-in on the host's UI thread has
   // held it, and slept in it (HeldTime.h): opening, automation, the
-  // editor's idle call and run-loop callbacks; closing, which may wait for
-  // what the editor started, aside.
+  // editor's idle call and run-loop callbacks; closing, which its callers
+  // time themselves, aside.
   virtual editorhost::HeldTime::Spent LongestUiCall() = 0;
 
   // The editor size the plug-in gives before it opens.

@@ -244,8 +244,10 @@ TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
       ASSERT_TRUE(RunUntilShown([](const Screenshot& shot) { return !(shot.At(kEdgeX, kEdgeY) == kEdgeGold); }));
     }
     host->Close();
-    EXPECT_TRUE(ChildProcesses().empty()) << "opening " << i;
-    EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "opening " << i;
+    EXPECT_TRUE(host->runLoop.RunUntil(
+      [&] { return ChildProcesses().empty() && OpenDescriptors() == descriptorsBefore; }, kPatience))
+      << "opening " << i << " left " << OpenDescriptors() << " descriptors of " << descriptorsBefore << " and\n"
+      << Described(ChildProcesses());
   }
   audio.request_stop();
   audio.join();
@@ -255,9 +257,10 @@ TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
               GetParam(), (openingMs[9] + openingMs[10]) / 2, openingMs.back());
 }
 
-// However the editor ends, nothing of it is left: no process of the web
-// engine still running, none left unreaped, none passed on as an orphan.
-// Orphans come to this process here, so each one left shows as a child.
+// However the editor ends, nothing of it is left once the helper has had
+// its time to end: no process of the web engine still running, none left
+// unreaped, none passed on as an orphan. Orphans come to this process here,
+// so each one left shows as a child.
 TEST_P(EditorInHost, NothingOfTheEditorOutlivesItsClosing)
 {
   enum class Ending { Closed, HelperTerminated, WebProcessStuck };
@@ -290,8 +293,8 @@ TEST_P(EditorInHost, NothingOfTheEditorOutlivesItsClosing)
       kill(*web, SIGSTOP);
     }
     host->Close();
-    const std::vector<pid_t> left = ChildProcesses();
-    EXPECT_TRUE(left.empty()) << Described(left);
+    EXPECT_TRUE(host->runLoop.RunUntil([] { return ChildProcesses().empty(); }, kPatience))
+      << Described(ChildProcesses());
   }
 }
 
@@ -335,7 +338,8 @@ TEST_P(EditorWithoutPage, HostAndAudioGoOnWithOneLineSayingWhy)
     EXPECT_TRUE(said);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_NE(text.find("TavrelT510: the editor cannot show its page: "), std::string::npos) << text;
-    EXPECT_TRUE(ChildProcesses().empty());
+    EXPECT_TRUE(host->runLoop.RunUntil([] { return ChildProcesses().empty(); }, kPatience))
+      << Described(ChildProcesses());
 
     std::srand(1);
     std::unique_ptr<EditorHost> untouched = MakeEditorHost(GetParam());

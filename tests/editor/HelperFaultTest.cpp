@@ -1,13 +1,14 @@
-// A web-view helper that stops, never reads, never reaches its X server,
-// talks on after it was told to end, or writes an endless line never holds
-// up the host: every call on the host's UI thread returns at once, closing
-// within the helper's ending time, nothing of ours is left running, the
-// host's memory stays within the editor's bounds, and the audio is what it
-// would have been without an editor. The helpers here are real processes in
-// the place where the module looks for its own: stand-in scripts, or the
-// real helper stopped or cut off from its display. So it is too where the
-// host embeds by XEmbed and looks at the editor's window the moment it
-// appears. Every test runs for the VST3 view and the VST 2.4 editor.
+// A web-view helper that stops, never reads, never reaches its X server, talks
+// on after it was told to end, or writes an endless line never holds up the
+// host: every call on the host's UI thread returns at once, closing too,
+// nothing of ours is left running once the helper has had its time to end, nor
+// once the instance has gone, the host's memory stays within the editor's
+// bounds, and the audio is what it would have been without an editor. The
+// helpers here are real processes in the place where the module looks for its
+// own: stand-in scripts, or the real helper stopped or cut off from its
+// display. So it is too where the host embeds by XEmbed and looks at the
+// editor's window the moment it appears. Every test runs for the VST3 view and
+// the VST 2.4 editor.
 #include "EditorHosts.h"
 #include "ModuleCopy.h"
 #include "PageLandmarks.h"
@@ -40,9 +41,6 @@ using editorhost::Screenshot;
 // thread long (HeldTime.h).
 constexpr auto kMostUiWait = 50ms;
 constexpr auto kMostUiHold = 50ms;
-// The helper's ending time and a margin.
-constexpr auto kMostClosing = 2000ms + 500ms;
-constexpr auto kKilledEnd = 1s;
 // What the editor may hold for a helper (input it has not read, a line it
 // has not finished), with room for this test's own screenshots.
 constexpr size_t kMostMemoryGrowth = 24u << 20;
@@ -105,6 +103,19 @@ protected:
     return test::RunUntilShown(*host, wanted);
   }
 
+  // The helpers have ended, or were killed, and are reaped; what was killed
+  // with a helper's group comes here as an orphan, and has ended too. `running`
+  // goes on meanwhile.
+  testing::AssertionResult NothingLeftOf(const std::vector<pid_t>& helpers, EditorHost& running)
+  {
+    const auto nothingLeft = [&] {
+      return RunningChildProcesses().empty() && std::all_of(helpers.begin(), helpers.end(), Reaped);
+    };
+    if (running.runLoop.RunUntil(nothingLeft, kPatience))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "left:\n" << Described(ChildProcesses());
+  }
+
   // Runs the host for `time` while it moves the threshold ten times a
   // second, as automation does; the last value is `last`.
   void RunWithAutomation(std::chrono::milliseconds time, double last)
@@ -122,15 +133,14 @@ protected:
   // What every fault must leave true once the editor has closed.
   void CloseAndCheckTheHost()
   {
-    const auto closing = host->Close();
-    EXPECT_LT(closing, kMostClosing) << "closing took " << std::chrono::duration<double>(closing).count() << " s";
+    const std::vector<pid_t> helpers = RunningChildProcesses();
+    const editorhost::HeldTime::Spent closed = host->Close();
+    EXPECT_LT(closed.waited, kMostUiWait) << "closing slept " << Ms(closed.waited) << " ms";
+    EXPECT_LT(closed.held, kMostUiHold) << "closing held the UI thread for " << Ms(closed.held) << " ms";
     const editorhost::HeldTime::Spent longest = host->LongestUiCall();
     EXPECT_LT(longest.waited, kMostUiWait) << longest.waitedIn << " slept " << Ms(longest.waited) << " ms";
     EXPECT_LT(longest.held, kMostUiHold) << longest.heldIn << " held the UI thread for " << Ms(longest.held) << " ms";
-    // What was killed with the helper's group comes here as an orphan, and
-    // may take a moment to end.
-    EXPECT_TRUE(host->runLoop.RunUntil([] { return RunningChildProcesses().empty(); }, kKilledEnd))
-      << Described(RunningChildProcesses());
+    EXPECT_TRUE(NothingLeftOf(helpers, *host));
     EXPECT_LT(mMemory.Growth(), kMostMemoryGrowth);
 
     std::srand(1);
@@ -265,9 +275,7 @@ TEST_P(HelperFault, EndlessLineBreaksTheHelper)
   Open(kEndlessLine);
   const pid_t helper = TheHelper(*host);
   ASSERT_TRUE(host->runLoop.RunUntil([&] { return errors.Written(); }, kPatience));
-  EXPECT_TRUE(host->runLoop.RunUntil([&] { return Reaped(helper) && RunningChildProcesses().empty(); },
-                                     kMostClosing + kKilledEnd))
-    << "the broken helper was not ended and reaped";
+  EXPECT_TRUE(NothingLeftOf({helper}, *host)) << "the broken helper was not ended and reaped";
   RunWithAutomation(1s, 0.5);
   const std::string text = errors.Restore();
   EXPECT_EQ(text, "TavrelT510: the editor cannot show its page: the web-view helper wrote a line longer than "
@@ -277,6 +285,19 @@ TEST_P(HelperFault, EndlessLineBreaksTheHelper)
   host->Open();
   EXPECT_NE(TheHelper(*host), helper);
   CloseAndCheckTheHost();
+}
+
+// An instance destroyed while the helper of its closed editor is still in
+// its time to end takes the helper with it. Another instance keeps the
+// module loaded.
+TEST_P(HelperFault, InstanceGoneWhileItsHelperIsEndingLeavesNothing)
+{
+  Open(kTalksOnAndIgnoresTheEnd);
+  const pid_t helper = TheHelper(*host);
+  const std::unique_ptr<EditorHost> keepsTheModule = MakeEditorHost(GetParam(), mModule->Path());
+  host->Close();
+  host.reset();
+  EXPECT_TRUE(NothingLeftOf({helper}, *keepsTheModule));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HelperFault, ::testing::Values("vst3", "vst2"));

@@ -2,7 +2,7 @@
 // second before it has released the first: the page shows in the view
 // attached last, the other shows nothing, and removing either one leaves
 // the page following the host in the view still attached. Nothing of the
-// editor outlives the last view.
+// editor outlives the last view once its helper has had its time to end.
 #include "EditorHosts.h"
 #include "PageLandmarks.h"
 #include "ProcessChecks.h"
@@ -51,7 +51,9 @@ TEST(TwoVst3EditorViews, RemovingEitherLeavesThePageFollowingTheHostInTheOther)
     auto newer = std::make_unique<editorhost::Vst3EditorFrame>(instance.Controller(), newerWindow, runLoop);
     ASSERT_TRUE(runUntilShown(newerWindow, ShowsPage));
     EXPECT_TRUE(runUntilShown(olderWindow, showsNothingOfThePage));
-    EXPECT_EQ(ChildProcesses().size(), 1u) << "one page for the instance";
+    EXPECT_TRUE(runLoop.RunUntil([] { return ChildProcesses().size() == 1; }, kPatience))
+      << "one page for the instance, not\n"
+      << Described(ChildProcesses());
 
     (removeOlder ? older : newer).reset();
     X11Window& remaining = removeOlder ? newerWindow : olderWindow;
@@ -63,8 +65,8 @@ TEST(TwoVst3EditorViews, RemovingEitherLeavesThePageFollowingTheHostInTheOther)
     })) << "the remaining window does not follow the host";
 
     (removeOlder ? newer : older).reset();
-    const std::vector<pid_t> left = ChildProcesses();
-    EXPECT_TRUE(left.empty()) << Described(left);
+    EXPECT_TRUE(runLoop.RunUntil([] { return ChildProcesses().empty(); }, kPatience))
+      << Described(ChildProcesses());
   }
 }
 

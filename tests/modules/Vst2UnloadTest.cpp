@@ -2,18 +2,26 @@
 // later; Ardour does so at every session close, in this order: processing
 // stops, each instance is switched off and closed, then the module goes. The
 // module must leave nothing behind that keeps it loaded or runs after it is
-// gone, and a module loaded again must create and process as the first time.
+// gone, not even the editor's helper still ending, and a module loaded again
+// must create and process as the first time.
+#include "ChildProcess.h"
 #include "Vst2Host.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +117,60 @@ TEST(Vst2Unload, ClosedInstancesLetTheModuleUnloadAndALoadAgainWorksAsTheFirst)
     ASSERT_EQ(dlclose(handle), 0) << dlerror();
     EXPECT_FALSE(module.Loaded());
   }
+}
+
+// The helper that the module starts beside it, here one that ignores the
+// end of its input and SIGTERM and gives its number in a file beside it.
+void PlaceHelperThatIgnoresTheEnd(const fs::path& folder)
+{
+  const fs::path helper = folder / "TavrelT510-webview";
+  std::ofstream(helper) << "#!/bin/sh\ntrap '' TERM\necho $$ > \"$0.pid\"\nexec sleep 600\n";
+  fs::permissions(helper, fs::perms::owner_all);
+}
+
+// The module is unloaded at once after its instance closed, while the helper
+// of the editor it had open is still ending: once it is unloaded the helper
+// has ended and is reaped, and no thread is left that could run the module's
+// code. In a process of its own, with one thread, whose only children are
+// the helpers, and with no X server, so the helper is given the host's
+// window.
+TEST(Vst2Unload, ModuleUnloadedWhileAnEditorsHelperIsEndingLeavesNothing)
+{
+  const ModuleCopy module;
+  PlaceHelperThatIgnoresTheEnd(module.folder);
+  const fs::path pidFile = module.folder / "TavrelT510-webview.pid";
+  const std::string failure = RunInChildProcess([&]() -> std::string {
+    unsetenv("DISPLAY");
+    void* handle = dlopen(module.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+      return dlerror();
+    const auto entry = reinterpret_cast<Entry>(dlsym(handle, "VSTPluginMain"));
+    pid_t helper = 0;
+    {
+      Instance instance(entry);
+      int hostWindow = 0;
+      if (instance.Dispatch(kEditOpen, 0, 0, &hostWindow) != 1)
+        return "the editor did not open";
+      const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!(std::ifstream(pidFile) >> helper) && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (helper <= 0)
+        return "the helper never started";
+      instance.Dispatch(kEditClose);
+    }
+    if (dlclose(handle) != 0)
+      return dlerror();
+    if (module.Loaded())
+      return "the module stayed loaded";
+    siginfo_t left{};
+    if (waitid(P_ALL, 0, &left, WEXITED | WNOHANG | WNOWAIT) == 0)
+      return "the helper " + std::to_string(helper) + " is left";
+    const auto threads = std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    if (threads != 1)
+      return std::to_string(threads - 1) + " threads outlived the module";
+    return "";
+  });
+  EXPECT_EQ(failure, "");
 }
 
 } // namespace

@@ -48,8 +48,8 @@ public:
   };
   // Automate, begin-edit, end-edit and size-window requests, in order.
   std::vector<HostCall> calls;
-  // The calls into the plug-in but for closing, which may wait for what
-  // the editor started.
+  // The calls into the plug-in but for closing, which its callers time
+  // themselves.
   LongestCall pluginCalls;
 
   static constexpr int32_t kAutomate = 0;

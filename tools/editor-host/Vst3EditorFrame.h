@@ -38,8 +38,8 @@ public:
   HostRunLoop& runLoop;
   v3_plugin_view** view = nullptr;
   std::vector<std::pair<int, int>> resizeRequests;
-  // The calls into the view but for its removal, which may wait for what
-  // the editor started.
+  // The calls into the view but for its removal, which its callers time
+  // themselves.
   LongestCall pluginCalls;
 };
 
