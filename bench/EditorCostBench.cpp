@@ -13,15 +13,25 @@
 // - their wake-ups per second (context switches of all their threads).
 // The page at rest is what a first opening shows once it has settled.
 //
-// Usage: tavrel_editor_bench [--runs N] [--seconds S] [--module PATH] [vst3|vst2]...
-// --module opens a module other than the one built with the benchmark (a
-// bundle folder for VST3, a shared object for VST 2.4), such as a copy of an
+// Then, over many cycles, each with the page shown before the call, it
+// reports how long closing the editor held the host's UI thread, and for
+// VST3 also attaching a second view of the instance (the older view's page
+// closes, the newer one opens its own) and removing that newer view (the
+// older view opens its page again): median, 95th percentile and maximum.
+//
+// Usage: tavrel_editor_bench [--runs N] [--seconds S] [--cycles C] [--module PATH] [vst3|vst2]...
+// --runs 0 or --cycles 0 leaves out the first part or the second. --module
+// opens a module other than the one built with the benchmark (a bundle
+// folder for VST3, a shared object for VST 2.4), such as a copy of an
 // earlier build.
 #include "EditorHosts.h"
 #include "HeldTime.h"
 #include "PageLandmarks.h"
 #include "PrivateXServer.h"
 #include "ProcessChecks.h"
+#include "Vst3EditorFrame.h"
+#include "Vst3Instance.h"
+#include "Vst3Module.h"
 
 #include "core/Parameters.h"
 
@@ -31,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -45,7 +56,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using editorhost::HeldTime;
 using editorhost::Screenshot;
+using editorhost::X11Window;
 using tavrel::test::EditorHost;
 
 constexpr double kThresholdBeforeOpening = 0.25;
@@ -188,7 +201,7 @@ std::string Describe(const Cost& cost)
 
 struct Opening
 {
-  editorhost::HeldTime::Spent call{};
+  HeldTime::Spent call{};
   double anyOfThePageMs = -1;
   double withValuesMs = -1;
 };
@@ -198,7 +211,7 @@ Opening OpenAndWatch(EditorHost& host, const Screenshot& atRest)
 {
   Opening opening;
   const auto opened = Clock::now();
-  const editorhost::HeldTime held;
+  const HeldTime held;
   host.Open();
   opening.call = held.Now();
   const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - opened).count(); };
@@ -276,18 +289,98 @@ void RunFormat(const std::string& format, const std::string& module, int runs, s
   std::fflush(stdout);
 }
 
+// The spread of what a call cost the UI thread over the cycles.
+void ReportCalls(const std::string& format, const char* call, const std::vector<HeldTime::Spent>& spent)
+{
+  std::vector<double> held, slept;
+  for (const HeldTime::Spent& one : spent)
+  {
+    held.push_back(Ms(one.held));
+    slept.push_back(Ms(one.waited));
+  }
+  std::sort(held.begin(), held.end());
+  std::sort(slept.begin(), slept.end());
+  const auto p95 = [](const std::vector<double>& sorted) {
+    return sorted[size_t(std::ceil(0.95 * double(sorted.size()))) - 1];
+  };
+  std::printf("%s %s over %zu cycles: held the UI thread %.1f ms median, %.1f ms p95, %.1f ms max; "
+              "slept %.1f ms median, %.1f ms p95, %.1f ms max\n",
+              format.c_str(), call, spent.size(), Median(held), p95(held), held.back(), Median(slept), p95(slept),
+              slept.back());
+  std::fflush(stdout);
+}
+
+bool RunUntilShown(editorhost::HostRunLoop& runLoop, X11Window& window)
+{
+  return runLoop.RunUntil([&] { return tavrel::test::ShowsPageAt(window.Capture(), 0, 0); }, kPatience);
+}
+
+void RunClosings(const std::string& format, const std::string& module, int cycles)
+{
+  std::unique_ptr<EditorHost> host = tavrel::test::MakeEditorHost(format, module);
+  std::vector<HeldTime::Spent> closing;
+  for (int cycle = 0; cycle < cycles; ++cycle)
+  {
+    host->Open();
+    if (!RunUntilShown(host->runLoop, host->window))
+    {
+      std::printf("%s: the page never showed\n", format.c_str());
+      return;
+    }
+    closing.push_back(host->Close());
+  }
+  ReportCalls(format, "closing the editor", closing);
+}
+
+// A second view attached beside the first and removed again, as hosts do
+// that create the new view of an editor before they release the old one.
+void RunSecondViews(const std::string& module, int cycles)
+{
+  const render::Vst3Module vst3(module.empty() ? tavrel::test::BuiltModulePath("vst3") : module);
+  render::Vst3Instance instance(vst3, 2, 44100.0, 512);
+  editorhost::HostRunLoop runLoop;
+  // Side by side: each editor is 800 pixels wide.
+  X11Window olderWindow(100, 100), newerWindow(100, 100, 900, 0);
+  const editorhost::Vst3EditorFrame older(instance.Controller(), olderWindow, runLoop);
+  std::vector<HeldTime::Spent> attaching, removing;
+  for (int cycle = 0; cycle < cycles; ++cycle)
+  {
+    if (!RunUntilShown(runLoop, olderWindow))
+    {
+      std::printf("vst3: the page never showed in the older view\n");
+      return;
+    }
+    auto newer = std::make_unique<editorhost::Vst3EditorFrame>(instance.Controller(), newerWindow, runLoop);
+    // The longest of the calls that attach it, which is the attaching.
+    attaching.push_back(newer->pluginCalls.Longest());
+    if (!RunUntilShown(runLoop, newerWindow))
+    {
+      std::printf("vst3: the page never showed in the newer view\n");
+      return;
+    }
+    const HeldTime removal;
+    newer.reset();
+    removing.push_back(removal.Now());
+  }
+  ReportCalls("vst3", "attaching a second view", attaching);
+  ReportCalls("vst3", "removing the newer view", removing);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   int runs = 3;
   int seconds = 20;
+  int cycles = 200;
   std::string module;
   std::vector<std::string> formats;
   for (int i = 1; i < argc; ++i)
   {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
+      runs = std::max(0, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--cycles") == 0 && i + 1 < argc)
+      cycles = std::max(0, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
       seconds = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc)
@@ -296,7 +389,8 @@ int main(int argc, char** argv)
       formats.emplace_back(argv[i]);
     else
     {
-      std::fprintf(stderr, "usage: tavrel_editor_bench [--runs N] [--seconds S] [--module PATH] [vst3|vst2]...\n");
+      std::fprintf(stderr,
+                   "usage: tavrel_editor_bench [--runs N] [--seconds S] [--cycles C] [--module PATH] [vst3|vst2]...\n");
       return 2;
     }
   }
@@ -314,7 +408,15 @@ int main(int argc, char** argv)
   {
     tavrel::test::PrivateXServer xServer;
     for (const std::string& format : formats)
-      RunFormat(format, module, runs, std::chrono::seconds(seconds));
+      if (runs > 0)
+        RunFormat(format, module, runs, std::chrono::seconds(seconds));
+    for (const std::string& format : formats)
+      if (cycles > 0)
+      {
+        RunClosings(format, module, cycles);
+        if (format == "vst3")
+          RunSecondViews(module, cycles);
+      }
   }
   catch (const std::exception& error)
   {
