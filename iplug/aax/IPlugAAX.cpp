@@ -148,7 +148,7 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const char* paramId, double 
     return AAX_ERROR_INVALID_PARAMETER_ID;
   IParam* param = GetParam(idx);
   param->SetNormalized(normalizedValue);
-  EnqueueParamValueForPage(idx, param->Value());
+  EnqueueParamValueForPage(idx);
   HandleParameterChange(idx, kHost, -1);
   return AAX_SUCCESS;
 }

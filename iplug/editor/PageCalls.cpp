@@ -72,9 +72,9 @@ void WebViewEditorDelegate::PassOnPendingCalls()
   if ((!toPage && EditorIsOpen()) || !mPendingCalls.AnyWaiting())
     return;
   mPendingCalls.PassOn(
-    [&](const HostValueQueue::Entry& entry) {
+    [&](int paramIdx) {
       if (toPage)
-        EvaluateJavaScript(ParameterValueCall(entry.paramIdx, entry.value, false));
+        EvaluateJavaScript(ParameterValueCall(paramIdx, mPlugin.GetParam(paramIdx)->Value(), false));
     },
     [&](const std::string& call) {
       if (toPage)

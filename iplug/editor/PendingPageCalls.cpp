@@ -33,21 +33,19 @@ bool PendingPageCalls::HandOver(std::string call)
   return true;
 }
 
-std::vector<PendingPageCalls::Call> PendingPageCalls::TakeCalls(bool all)
+// Calls count the host values pushed before them under the lock, so their
+// counts never fall: those handed over before a count are a first stretch.
+std::vector<PendingPageCalls::Call> PendingPageCalls::TakeCallsBefore(uint64_t pushed)
 {
   std::vector<Call> taken;
-  // Calls count the host values pushed before them under the lock, so their
-  // counts never fall: those ahead of the waiting values are a first stretch.
-  const size_t popped = mHostValues.Popped();
-  const auto ahead = all ? mCalls.end() : std::find_if(mCalls.begin(), mCalls.end(), [popped](const Call& call) {
-    return call.hostValuesBefore > popped;
-  });
-  if (ahead == mCalls.end())
+  const auto after = std::find_if(mCalls.begin(), mCalls.end(),
+                                  [pushed](const Call& call) { return call.hostValuesBefore >= pushed; });
+  if (after == mCalls.end())
     taken.swap(mCalls);
   else
   {
-    taken.assign(std::make_move_iterator(mCalls.begin()), std::make_move_iterator(ahead));
-    mCalls.erase(mCalls.begin(), ahead);
+    taken.assign(std::make_move_iterator(mCalls.begin()), std::make_move_iterator(after));
+    mCalls.erase(mCalls.begin(), after);
   }
   for (const Call& call : taken)
     mWaitingBytes -= call.text.size();
@@ -55,44 +53,39 @@ std::vector<PendingPageCalls::Call> PendingPageCalls::TakeCalls(bool all)
   return taken;
 }
 
-void PendingPageCalls::PassOn(const std::function<void(const HostValueQueue::Entry&)>& onHostValue,
+void PendingPageCalls::PassOn(const std::function<void(int paramIdx)>& onHostValue,
                               const std::function<void(const std::string&)>& onCall)
 {
-  std::vector<HostValueQueue::Entry> values;
-  if (!mHostValues.Empty())
-    values.reserve(HostValueQueue::kCapacity);
-  size_t firstValue = 0;
+  std::vector<HostValueQueue::Waiting> values;
   std::vector<Call> calls;
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    calls = TakeCalls(true);
-    // Every call taken was handed over before this count, so the host
-    // values up to it are all that can come before one of them.
-    const size_t pushed = mHostValues.Pushed();
-    firstValue = mHostValues.Popped();
-    for (HostValueQueue::Entry entry; mHostValues.Popped() < pushed && mHostValues.Pop(entry);)
-      values.push_back(entry);
+    calls = TakeCallsBefore(UINT64_MAX);
+    // Taken after the calls: a host value pushed before a call was handed
+    // over, on the call's own thread, is in its place by now.
+    mHostValues.Take(values);
   }
 
-  // Host value number firstValue + i was pushed before a call when the call
-  // counted more host values than that.
+  // A host value came before a call when the call counted its push.
   size_t next = 0;
   for (const Call& call : calls)
   {
-    for (; next < values.size() && firstValue + next < call.hostValuesBefore; ++next)
-      onHostValue(values[next]);
+    for (; next < values.size() && values[next].number <= call.hostValuesBefore; ++next)
+      onHostValue(values[next].paramIdx);
     onCall(call.text);
   }
   for (; next < values.size(); ++next)
-    onHostValue(values[next]);
+    onHostValue(values[next].paramIdx);
 }
 
+// The calls ahead are those handed over before the push at which the oldest
+// waiting host value waits.
 void PendingPageCalls::PassOnCallsAhead(const std::function<void(const std::string&)>& onCall)
 {
   std::vector<Call> calls;
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    calls = TakeCalls(false);
+    calls = TakeCallsBefore(mHostValues.OldestWaiting());
   }
   for (const Call& call : calls)
     onCall(call.text);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,19 +17,25 @@ namespace iplug {
 // web view and what lies behind it, so both wait here until it passes them
 // on, and it passes them on in the order in which they were made.
 //
-// Host values are pushed without a lock, from any thread the host uses,
-// the audio thread included. A call is handed over under a lock that is held
-// only to append it; passing on holds it only to take what waits. The audio
-// thread never hands a call over.
+// Host values are pushed without a lock, from any number of the host's
+// threads at once, the audio thread included. A call is handed over under a
+// lock that is held only to append it; passing on holds it only to take what
+// waits. The audio thread never hands a call over.
 class PendingPageCalls
 {
 public:
   // `mostWaitingBytes` bounds the calls that wait; one that finds them at
-  // the bound is dropped, as a host value is that finds its queue full.
-  explicit PendingPageCalls(size_t mostWaitingBytes) : mMostWaitingBytes(mostWaitingBytes) {}
+  // the bound is dropped. Host values never are: a parameter waits at most
+  // once.
+  PendingPageCalls(size_t mostWaitingBytes, int nParams)
+    : mMostWaitingBytes(mostWaitingBytes)
+    , mHostValues(nParams)
+  {
+  }
 
-  // Any thread, without a lock; false when the queue is full.
-  bool PushHostValue(const HostValueQueue::Entry& entry) { return mHostValues.Push(entry); }
+  // Any thread, without a lock: the host has stored a new value of the
+  // parameter.
+  void PushHostValue(int paramIdx) { mHostValues.Push(paramIdx); }
 
   // While the editor is open, calls are taken; closing drops those waiting.
   void Open();
@@ -40,8 +47,11 @@ public:
   bool AnyWaiting() const { return CallsWaiting() || !mHostValues.Empty(); }
   bool CallsWaiting() const { return mCallsWaiting.load(std::memory_order_relaxed); }
   // Takes everything that waits and, after letting go of the lock, hands each
-  // item over in the order in which it was made.
-  void PassOn(const std::function<void(const HostValueQueue::Entry&)>& onHostValue,
+  // item over in the order in which it was made: a host value by its
+  // parameter, whose value is read from there on. A push still under way on
+  // another thread when a call was handed over counts as made at the same
+  // time as the call, in either order.
+  void PassOn(const std::function<void(int paramIdx)>& onHostValue,
               const std::function<void(const std::string&)>& onCall);
   // Host values wait for the idle tick; this passes on the calls that came
   // before every host value still waiting, in their order.
@@ -52,12 +62,12 @@ private:
   {
     std::string text;
     // How many host values had been pushed when the call was handed over.
-    size_t hostValuesBefore;
+    uint64_t hostValuesBefore;
   };
 
-  // Takes the calls under the lock, all or those ahead of the host values
-  // still waiting.
-  std::vector<Call> TakeCalls(bool all);
+  // Takes the calls under the lock that were handed over before `pushed`
+  // host values had been pushed.
+  std::vector<Call> TakeCallsBefore(uint64_t pushed);
 
   const size_t mMostWaitingBytes;
   HostValueQueue mHostValues;

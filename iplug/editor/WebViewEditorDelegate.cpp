@@ -11,6 +11,7 @@ WebViewEditorDelegate::WebViewEditorDelegate(IPluginBase& plugin)
   : mPlugin(plugin)
   , mEditorWidth(plugin.GetConfig().plugWidth)
   , mEditorHeight(plugin.GetConfig().plugHeight)
+  , mPendingCalls(kMostWaitingCallBytes, plugin.NParams())
 {
 }
 
@@ -94,10 +95,7 @@ void WebViewEditorDelegate::ResizeEditorFromPage(int width, int height)
 
 void WebViewEditorDelegate::ResizeHostEditorWindow(int, int) {}
 
-void WebViewEditorDelegate::EnqueueParamValueForPage(int paramIdx, double plainValue)
-{
-  mPendingCalls.PushHostValue({paramIdx, plainValue});
-}
+void WebViewEditorDelegate::EnqueueParamValueForPage(int paramIdx) { mPendingCalls.PushHostValue(paramIdx); }
 
 // A tick's page calls travel together: one wake-up of the web view for the
 // lot rather than one for each. A tick on another thread than the editor's

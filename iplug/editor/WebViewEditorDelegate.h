@@ -73,9 +73,11 @@ public:
   void SendAllParameterValues();
   void WriteParameterDescription(std::string& text, int paramIdx) const;
 
-  // Host parameter changes for the page, from any one thread at a time (the
-  // audio thread too), without a lock; passed on at the next idle tick.
-  void EnqueueParamValueForPage(int paramIdx, double plainValue);
+  // A host parameter change for the page, once the host has stored the
+  // value: from any thread, from several at once (the audio thread too),
+  // without a lock. At the next idle tick the page is given the value the
+  // parameter holds then.
+  void EnqueueParamValueForPage(int paramIdx);
   IdleTimer& GetIdleTimer() { return mIdleTimer; }
 
   // Page messages.
@@ -119,7 +121,7 @@ private:
   double mOpeningScale = 1.0;
   std::string mTrackName;
   std::atomic<std::thread::id> mEditorThread;
-  PendingPageCalls mPendingCalls{kMostWaitingCallBytes};
+  PendingPageCalls mPendingCalls;
   IdleTimer mIdleTimer{[this] { OnIdleTick(); }};
 };
 

@@ -106,7 +106,7 @@ void IPlugVST2::SetParameterValueFromHost(int paramIdx, double normalizedValue)
 {
   IParam* param = GetParam(paramIdx);
   param->SetNormalized(normalizedValue);
-  EnqueueParamValueForPage(paramIdx, param->Value());
+  EnqueueParamValueForPage(paramIdx);
   HandleParameterChange(paramIdx, kHost, -1);
 }
 

@@ -1,6 +1,7 @@
 // Every thread that reaches an instance, running at once: the audio thread
-// with its own parameter changes, the page's edits and requests, a host
-// restoring states and automating, and the idle tick. Its worth is in the
+// with the host's automation and its own parameter changes, the page's
+// edits and requests, a host restoring states and automating, and the idle
+// tick. Its worth is in the
 // build with ThreadSanitizer, which reports any field that two of them touch
 // without an atomic.
 #include "core/TavrelT510.h"
@@ -38,13 +39,12 @@ std::string PageRequest(int msgTag, const std::string& text)
     .dump();
 }
 
-// What a VST 2.4 host's parameter call does: store, queue for the page,
-// handle on the host's thread.
+// What a VST 2.4 or AAX host's parameter call does: store, queue for the
+// page, handle on the host's thread.
 void HostAutomates(TavrelT510& plugin, int paramIdx, double normalized)
 {
-  iplug::IParam* param = plugin.GetParam(paramIdx);
-  param->SetNormalized(normalized);
-  plugin.EnqueueParamValueForPage(paramIdx, param->Value());
+  plugin.GetParam(paramIdx)->SetNormalized(normalized);
+  plugin.EnqueueParamValueForPage(paramIdx);
   plugin.HandleParameterChange(paramIdx, iplug::kHost, -1);
 }
 
@@ -83,6 +83,7 @@ TEST(Concurrency, AudioPageHostAndIdleThreadsShareAnInstance)
         plugin->SetTransportIsRunning(false);
       if (block == kBlocks / 2 + 20)
         plugin->SetTransportIsRunning(true);
+      HostAutomates(*plugin, block % kParamCount, double(block % 9) / 8.0);
       plugin->ProcessBlock(inputs, outputs, kBlockSize);
     }
     audioDone = true;

@@ -105,6 +105,14 @@ protected:
 
   std::vector<std::string> TakeCalls() { return std::exchange(log.calls, {}); }
 
+  // What a VST 2.4 or AAX host's parameter call does for the page: the
+  // value is stored, then queued.
+  void HostSetsForPage(int idx, double plain)
+  {
+    plugin->GetParam(idx)->Set(plain);
+    plugin->EnqueueParamValueForPage(idx);
+  }
+
   WebViewLog log;
   std::unique_ptr<EditorPlugin> plugin;
 };

@@ -18,7 +18,7 @@ TEST_F(Idle, BeforeASampleRateOnlyQueuedHostValuesAreSent)
 {
   OpenLoadedEditor();
   plugin->paramsChangedByDsp = true;
-  plugin->EnqueueParamValueForPage(kParamThreshold, -30.0);
+  HostSetsForPage(kParamThreshold, -30.0);
   Tick();
   EXPECT_EQ(TakeCalls(), std::vector<std::string>{"SPVFD(0, 0.500000)"});
   Tick();
@@ -66,19 +66,27 @@ TEST_F(Idle, FlagIsClearedWhileTheEditorIsClosed)
   EXPECT_FALSE(plugin->paramsChangedByDsp);
 }
 
-TEST_F(Idle, HostValueQueueHolds512AndDropsWhatFindsItFull)
+// However many values the host sends between two ticks, each parameter
+// reaches the page once, with the value it holds, in the order of the
+// parameters' last changes.
+TEST_F(Idle, HostValuesReachThePageOncePerParameterInTheOrderOfTheirLastChange)
 {
   OpenLoadedEditor();
-  for (int i = 0; i < 513; ++i)
-    plugin->EnqueueParamValueForPage(i % kParamCount, plugin->GetParam(i % kParamCount)->GetMin());
-  plugin->EnqueueParamValueForPage(kParamThreshold, 0.0);
+  for (int round = 0; round < 100; ++round)
+    for (int idx = kParamCount - 1; idx >= 0; --idx)
+      HostSetsForPage(idx, round % 2 ? plugin->GetParam(idx)->GetMin() : plugin->GetParam(idx)->GetMax());
+  HostSetsForPage(kParamRatio, 20.0);
+  HostSetsForPage(kParamThreshold, -30.0);
   Tick();
-  const std::vector<std::string> calls = TakeCalls();
-  ASSERT_EQ(calls.size(), 512u);
-  EXPECT_EQ(calls.front(), "SPVFD(0, 0.000000)");
-  EXPECT_EQ(calls.back(), "SPVFD(" + std::to_string(511 % kParamCount) + ", 0.000000)");
+  std::vector<std::string> expected;
+  for (int idx = kParamCount - 1; idx > kParamRatio; --idx)
+    expected.push_back("SPVFD(" + std::to_string(idx) + ", 0.000000)");
+  expected.insert(expected.end(), {"SPVFD(1, 1.000000)", "SPVFD(0, 0.500000)"});
+  EXPECT_EQ(TakeCalls(), expected);
 
-  plugin->EnqueueParamValueForPage(kParamThreshold, 0.0);
+  Tick();
+  EXPECT_TRUE(TakeCalls().empty());
+  HostSetsForPage(kParamThreshold, 0.0);
   Tick();
   EXPECT_EQ(TakeCalls(), std::vector<std::string>{"SPVFD(0, 1.000000)"});
 }
@@ -86,7 +94,7 @@ TEST_F(Idle, HostValueQueueHolds512AndDropsWhatFindsItFull)
 TEST_F(Idle, StoppedTimerTicksNoMore)
 {
   OpenLoadedEditor();
-  plugin->EnqueueParamValueForPage(kParamThreshold, 0.0);
+  HostSetsForPage(kParamThreshold, 0.0);
   ASSERT_TRUE(plugin->GetIdleTimer().IsRunning());
   plugin->GetIdleTimer().Stop();
   Tick();

@@ -2,7 +2,10 @@
 
 #include "core/Parameters.h"
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <latch>
 #include <thread>
 
 namespace tavrel::test {
@@ -152,16 +155,77 @@ TEST_F(CallsFromAnotherThread, GoAheadOfTheEditorThreadsNextCall)
 TEST_F(CallsFromAnotherThread, FollowTheHostValuesMadeBeforeThemAtTheTick)
 {
   OpenLoadedEditor();
+  std::vector<std::string> valuesSent;
   OnAnotherThread([&] {
     plugin->SendControlValueToPage(1, -6.0);
-    plugin->EnqueueParamValueForPage(kParamThreshold, -30.0);
+    HostSetsForPage(kParamThreshold, -30.0);
     plugin->SendAllParameterValues();
-    plugin->EnqueueParamValueForPage(kParamRatio, 20.0);
+    valuesSent = AllValues();
+    HostSetsForPage(kParamRatio, 20.0);
   });
   plugin->SendControlValueToPage(2, -3.0);
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SCVFD(1, -6.000000)", "SCVFD(2, -3.000000)"}));
   plugin->GetIdleTimer().Tick();
-  EXPECT_EQ(TakeCalls(), Joined({{"SPVFD(0, 0.500000)"}, AllValues(), {"SPVFD(1, 1.000000)"}}));
+  EXPECT_EQ(TakeCalls(), Joined({{"SPVFD(0, 0.500000)"}, valuesSent, {"SPVFD(1, 1.000000)"}}));
+}
+
+// A parameter the host changes again before the tick waits where it was
+// changed last, with the value it holds then: the calls made before that
+// change no longer wait for it.
+TEST_F(CallsFromAnotherThread, WaitOnlyForTheLastChangeOfAParameter)
+{
+  OpenLoadedEditor();
+  OnAnotherThread([&] {
+    HostSetsForPage(kParamThreshold, -60.0);
+    plugin->SendControlValueToPage(1, -6.0);
+    HostSetsForPage(kParamRatio, 20.0);
+    plugin->SendControlValueToPage(2, -3.0);
+    HostSetsForPage(kParamThreshold, -30.0);
+  });
+  plugin->SendControlValueToPage(3, -1.0);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SCVFD(1, -6.000000)", "SCVFD(3, -1.000000)"}));
+  plugin->GetIdleTimer().Tick();
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SPVFD(1, 1.000000)", "SCVFD(2, -3.000000)", "SPVFD(0, 0.500000)"}));
+}
+
+// Several host threads at once, each changing every parameter far more
+// often than the editor's thread passes values on, and the same parameters
+// as the others: the page ends with the value each parameter holds.
+TEST_F(CallsFromAnotherThread, FromSeveralHostThreadsAtOnceEndWithTheHeldValues)
+{
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 300;
+  OpenLoadedEditor();
+  std::latch started(kThreads + 1);
+  std::atomic<int> running(kThreads);
+  std::vector<std::thread> hosts;
+  for (int t = 0; t < kThreads; ++t)
+    hosts.emplace_back([&, t] {
+      started.arrive_and_wait();
+      for (int round = 0; round < kRounds; ++round)
+        for (int idx = 0; idx < kParamCount; ++idx)
+        {
+          const iplug::IParam& param = *plugin->GetParam(idx);
+          const double share = double((round + t + idx) % 7) / 6.0;
+          HostSetsForPage(idx, param.GetMin() + share * (param.GetMax() - param.GetMin()));
+        }
+      running.fetch_sub(1);
+    });
+  started.arrive_and_wait();
+  while (running.load() > 0)
+    plugin->GetIdleTimer().Tick();
+  for (std::thread& host : hosts)
+    host.join();
+  plugin->GetIdleTimer().Tick();
+
+  std::vector<std::string> lastValues(kParamCount);
+  for (const std::string& call : TakeCalls())
+  {
+    int idx = -1;
+    if (std::sscanf(call.c_str(), "SPVFD(%d,", &idx) == 1 && idx >= 0 && idx < kParamCount)
+      lastValues[size_t(idx)] = call;
+  }
+  EXPECT_EQ(lastValues, AllValues());
 }
 
 TEST_F(CallsFromAnotherThread, AreDroppedWhenTheEditorCloses)
