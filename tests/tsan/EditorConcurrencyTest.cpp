@@ -1,11 +1,12 @@
 // The VST 2.4 module as a host drives it from two threads while its editor
-// is open: a worker restores states (set-chunk) and automates every
-// parameter, through the module's own entries, while the UI thread opens
-// the editor, runs its idle calls and closes and opens it again. The
-// editor's helper is a stand-in program that records every page call it
-// reads. Its worth is in the build with ThreadSanitizer, which reports any
-// memory that two threads touch without ordering; besides, the page must
-// end with the values of the last state restored.
+// is open, through the module's own entries: the UI thread opens the
+// editor and runs its idle calls while another thread restores states and
+// automates, or while the audio thread automates between the blocks it
+// processes and the UI thread sets parameters too. The editor's helper is a
+// stand-in program that records every page call it reads. Its worth is in
+// the build with ThreadSanitizer, which reports any memory that two threads
+// touch without ordering; besides, the page must end with the values the
+// plug-in holds.
 #include "PrivateXServer.h"
 #include "Vst2Host.h"
 
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr int kParams = 17;
 constexpr int kProgramChunk = 1;
+constexpr int kBlockSize = 512;
 constexpr int kOpenings = 3;
 // Idle calls per opening once its page has loaded: a few idle ticks' worth.
 constexpr int kIdlesPerOpening = 300;
@@ -170,15 +174,64 @@ void Idle(vst2::Instance& plugin)
   std::this_thread::sleep_for(1ms);
 }
 
-TEST(EditorConcurrency, StatesRestoredOnAWorkerWhileTheEditorIdlesReachThePageInOrder)
+// Opens the editor in `parent` and runs idle calls until the page-load
+// sequence has reached the page.
+void OpenUntilThePageLoads(vst2::Instance& plugin, const ParentWindow& parent, RecordedCalls& record,
+                           std::chrono::steady_clock::time_point deadline)
 {
+  ASSERT_EQ(plugin.Dispatch(vst2::kEditOpen, 0, 0, parent.Handle()), 1);
+  while (!record.PageLoaded() && std::chrono::steady_clock::now() < deadline)
+  {
+    Idle(plugin);
+    record.Read();
+  }
+  ASSERT_TRUE(record.PageLoaded());
+}
+
+// Runs idle calls until the page shows `expected` and two idle ticks'
+// meters have followed the last value, so that no value comes after them.
+void IdleUntilThePageShows(vst2::Instance& plugin, RecordedCalls& record, const std::array<float, kParams>& expected,
+                           std::chrono::steady_clock::time_point deadline)
+{
+  const auto settled = [&] {
+    for (int i = 0; i < kParams; ++i)
+      if (std::fabs(record.LastValues()[size_t(i)] - expected[size_t(i)]) > 1e-6)
+        return false;
+    return record.MetersSinceLastValue() >= 6;
+  };
+  record.Read();
+  while (!settled() && std::chrono::steady_clock::now() < deadline)
+  {
+    Idle(plugin);
+    record.Read();
+  }
+  for (int i = 0; i < kParams; ++i)
+    EXPECT_NEAR(record.LastValues()[size_t(i)], expected[size_t(i)], 1e-6) << "parameter " << i;
+  EXPECT_GE(record.MetersSinceLastValue(), 6);
+}
+
+// A window of the host's on an X server of the test's own, and an instance
+// of the module whose helper is the recorder, set up for processing.
+class EditorConcurrency : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(parent.Handle());
+    ASSERT_TRUE(module.Entry());
+    instance = std::make_unique<vst2::Instance>(module.Entry());
+    instance->Prepare(48000.0, kBlockSize);
+  }
+
   PrivateXServer server;
   ParentWindow parent;
-  ASSERT_TRUE(parent.Handle());
   ModuleWithRecorder module;
-  ASSERT_TRUE(module.Entry());
-  vst2::Instance plugin(module.Entry());
-  plugin.Prepare(48000.0, 512);
+  std::unique_ptr<vst2::Instance> instance;
+};
+
+TEST_F(EditorConcurrency, StatesRestoredOnAWorkerWhileTheEditorIdlesReachThePageInOrder)
+{
+  vst2::Instance& plugin = *instance;
 
   // Two states that alternate and a last one, each a third of the way
   // further along every parameter's range than the one before.
@@ -209,13 +262,10 @@ TEST(EditorConcurrency, StatesRestoredOnAWorkerWhileTheEditorIdlesReachThePageIn
         plugin.Dispatch(vst2::kEditClose);
       fs::remove(module.Record());
       record = RecordedCalls(module.Record());
-      ASSERT_EQ(plugin.Dispatch(vst2::kEditOpen, 0, 0, parent.Handle()), 1);
-      while (!record.PageLoaded() && std::chrono::steady_clock::now() < deadline)
-      {
-        Idle(plugin);
-        record.Read();
-      }
-      ASSERT_TRUE(record.PageLoaded()) << "opening " << opening;
+      SCOPED_TRACE("opening " + std::to_string(opening));
+      OpenUntilThePageLoads(plugin, parent, record, deadline);
+      if (HasFatalFailure())
+        return;
       for (int i = 0; i < kIdlesPerOpening; ++i)
         Idle(plugin);
     }
@@ -227,24 +277,65 @@ TEST(EditorConcurrency, StatesRestoredOnAWorkerWhileTheEditorIdlesReachThePageIn
   for (int i = 0; i < kParams; ++i)
     ASSERT_NEAR(plugin.Get(i), lastStateValues[size_t(i)], 1e-6) << "parameter " << i;
 
-  // Once the last values have reached the page, two idle ticks' meters
-  // follow them and nothing else does.
-  const std::array<float, kParams>& expected = lastStateValues;
-  const auto settled = [&] {
-    for (int i = 0; i < kParams; ++i)
-      if (std::fabs(record.LastValues()[size_t(i)] - expected[size_t(i)]) > 1e-6)
-        return false;
-    return record.MetersSinceLastValue() >= 6;
-  };
-  record.Read();
-  while (!settled() && std::chrono::steady_clock::now() < deadline)
+  IdleUntilThePageShows(plugin, record, lastStateValues, deadline);
+  plugin.Dispatch(vst2::kEditClose);
+}
+
+// The value a host's thread gives parameter `idx` in its round `round`.
+// "link I/O" and "make-up gain" stay off: with them on, a value set on the
+// UI thread makes the plug-in set others and tell the host so there, and
+// this test's host records what it is told for one thread only.
+float HostValue(int idx, int round)
+{
+  constexpr int kLinkIO = 10;
+  constexpr int kMakeupGain = 11;
+  if (idx == kLinkIO || idx == kMakeupGain)
+    return 0.0f;
+  return float((round + idx) % 10) / 9.0f;
+}
+
+TEST_F(EditorConcurrency, ValuesSetOnTheAudioAndTheUiThreadAtOnceEndOnThePage)
+{
+  // Each thread's rounds of setting every parameter; the UI thread runs an
+  // idle call after each of its own.
+  constexpr int kAudioRounds = 100;
+  constexpr int kUiRounds = 200;
+
+  vst2::Instance& plugin = *instance;
+  RecordedCalls record(module.Record());
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  OpenUntilThePageLoads(plugin, parent, record, deadline);
+  if (HasFatalFailure())
+    return;
+
+  std::latch started(2);
+  std::atomic<int> audioRounds{0};
+  std::atomic<bool> uiDone{false};
+  std::thread audio([&] {
+    vst2::Buffers<double> in = vst2::Sine<double>(2, kBlockSize, 0.5);
+    vst2::Buffers<double> out(2, kBlockSize);
+    started.arrive_and_wait();
+    for (int round = 0; !uiDone; ++round)
+    {
+      for (int i = 0; i < kParams; ++i)
+        plugin.Set(i, HostValue(i, round));
+      vst2::Process(plugin, in, out);
+      audioRounds.fetch_add(1);
+    }
+  });
+  started.arrive_and_wait();
+  for (int round = 0; (round < kUiRounds || audioRounds < kAudioRounds) && std::chrono::steady_clock::now() < deadline;
+       ++round)
   {
+    for (int i = 0; i < kParams; ++i)
+      plugin.Set(i, HostValue(i, round + 5));
     Idle(plugin);
-    record.Read();
   }
-  for (int i = 0; i < kParams; ++i)
-    EXPECT_NEAR(record.LastValues()[size_t(i)], expected[size_t(i)], 1e-6) << "parameter " << i;
-  EXPECT_GE(record.MetersSinceLastValue(), 6);
+  uiDone = true;
+  audio.join();
+  ASSERT_GE(audioRounds, kAudioRounds) << "the audio thread's rounds while the UI thread set values";
+
+  IdleUntilThePageShows(plugin, record, ValuesOf(plugin), deadline);
   plugin.Dispatch(vst2::kEditClose);
 }
 
