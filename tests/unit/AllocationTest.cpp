@@ -7,7 +7,8 @@ namespace tavrel::test {
 namespace {
 
 // After the first reset the audio path allocates nothing, also when a
-// parameter change makes it reset itself inside a block.
+// parameter change makes it reset itself inside a block, and neither does
+// queueing the host's values for the page there.
 TEST(RealTime, ProcessBlockAllocatesNothingAfterTheFirstReset)
 {
   auto plugin = MakeProcessingPlugin(48000, 256);
@@ -34,6 +35,7 @@ TEST(RealTime, ProcessBlockAllocatesNothingAfterTheFirstReset)
       plugin->SetTransportIsRunning(false);
     FillDrums(block, 48000, long(i) * 256);
     StartCountingAllocations();
+    plugin->EnqueueParamValueForPage(i % kParamCount);
     plugin->ProcessBlock(block.Inputs(), block.Outputs(), 256);
     const long allocations = StopCountingAllocations();
     counted += allocations;

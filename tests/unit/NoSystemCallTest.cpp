@@ -33,6 +33,8 @@ namespace {
 // that are never contended make no system call, so they are caught by the
 // wrapper above. Parameter changes reach the path through the automatic
 // controls and a reset that an oversampling change forces inside a block.
+// Between the blocks the host's values are queued for the page, as a VST
+// 2.4 or AAX host's parameter calls on the audio thread queue them.
 TEST(RealTime, ProcessBlockTakesNoLockAndMakesNoSystemCall)
 {
   auto plugin = MakeProcessingPlugin(48000, 256);
@@ -44,6 +46,9 @@ TEST(RealTime, ProcessBlockTakesNoLockAndMakesNoSystemCall)
   plugin->informed.reserve(1 << 16);
   plugin->handled.reserve(1 << 16);
   plugin->SetTransportIsRunning(true);
+  // Once before the child too: the sanitizer build checks the type behind
+  // the first call of each kind, and that check makes a system call.
+  plugin->EnqueueParamValueForPage(kParamThreshold);
   std::vector<Block> blocks(40, Block(256));
   for (size_t i = 0; i < blocks.size(); ++i)
     FillDrums(blocks[i], 48000, long(i) * 256);
@@ -59,6 +64,7 @@ TEST(RealTime, ProcessBlockTakesNoLockAndMakesNoSystemCall)
     {
       if (i == 30)
         plugin->SetTransportIsRunning(false);
+      plugin->EnqueueParamValueForPage(int(i % kParamCount));
       plugin->ProcessBlock(blocks[i].Inputs(), blocks[i].Outputs(), 256);
     }
     inAudioPath = false;
