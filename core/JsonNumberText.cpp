@@ -22,79 +22,42 @@ constexpr size_t kLongestReadAsIs = 1000;
 // number rounds to a double never needs more than 767 of them.
 constexpr size_t kKeptDigits = 800;
 
-struct NumberParts
+// The exponent's value, held at the cap.
+int64_t Exponent(const JsonNumber& number)
 {
-  bool negative = false;
-  std::string_view whole;
-  std::string_view fraction;
   int64_t exponent = 0;
-};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-NumberParts Split(std::string_view text)
-{
-  NumberParts parts;
-  size_t i = 0;
-  const auto digits = [&] {
-    const size_t start = i;
-    while (i < text.size() && IsDigit(text[i]))
-      ++i;
-    return text.substr(start, i - start);
-  };
-  if (i < text.size() && text[i] == '-')
-  {
-    parts.negative = true;
-    ++i;
-  }
-  parts.whole = digits();
-  if (i < text.size() && text[i] == '.')
-  {
-    ++i;
-    parts.fraction = digits();
-  }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
-  {
-    ++i;
-    bool negativeExponent = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-      negativeExponent = text[i++] == '-';
-    for (; i < text.size(); ++i)
-      parts.exponent = std::min(parts.exponent * 10 + (text[i] - '0'), kExponentCap);
-    if (negativeExponent)
-      parts.exponent = -parts.exponent;
-  }
-  return parts;
+  for (const char d : number.exponent)
+    exponent = std::min(exponent * 10 + (d - '0'), kExponentCap);
+  return number.negativeExponent ? -exponent : exponent;
 }
 
 // The number's first significant digit stands for 10^(lead - 1): a value
 // that is not zero lies in [10^(lead - 1), 10^lead). Nothing for a zero.
-std::optional<int64_t> LeadingPosition(const NumberParts& parts)
+std::optional<int64_t> LeadingPosition(const JsonNumber& number)
 {
-  // JSON writes the whole part as "0" or without leading zeros.
-  if (parts.whole != "0")
-    return int64_t(parts.whole.size()) + parts.exponent;
-  const size_t first = parts.fraction.find_first_not_of('0');
+  if (number.whole != "0")
+    return int64_t(number.whole.size()) + Exponent(number);
+  const size_t first = number.fraction.find_first_not_of('0');
   if (first == std::string_view::npos)
     return std::nullopt;
-  return parts.exponent - int64_t(first);
+  return Exponent(number) - int64_t(first);
 }
 
 // The same value as "0.<digits>e<lead>" with the significant digits after
 // kKeptDigits cut, and a 1 in their place when any of them was not zero:
 // the value stays strictly between the same two neighbours, so it rounds
 // to the same double.
-std::string ShortText(const NumberParts& parts)
+std::string ShortText(const JsonNumber& number)
 {
-  const std::optional<int64_t> lead = LeadingPosition(parts);
+  const std::optional<int64_t> lead = LeadingPosition(number);
   if (!lead)
-    return parts.negative ? "-0.0" : "0.0";
+    return number.negative ? "-0.0" : "0.0";
 
-  std::string text = parts.negative ? "-0." : "0.";
+  std::string text = number.negative ? "-0." : "0.";
   size_t kept = 0;
   bool cutNonZero = false;
   bool significant = false;
-  for (const std::string_view digits : {parts.whole, parts.fraction})
+  for (const std::string_view digits : {number.whole, number.fraction})
   {
     for (const char d : digits)
     {
@@ -120,30 +83,31 @@ std::string ShortText(const NumberParts& parts)
 
 } // namespace
 
-bool JsonNumberFitsInDouble(std::string_view text)
+bool JsonNumberFitsInDouble(const JsonNumber& number)
 {
-  const std::optional<int64_t> lead = LeadingPosition(Split(text));
+  const std::optional<int64_t> lead = LeadingPosition(number);
   // Below 10^308 every value is finite, from 10^309 on none is; only the
   // decade between needs the reading itself.
   if (!lead || *lead <= 308)
     return true;
   if (*lead >= 310)
     return false;
-  return JsonNumberValue(text).has_value();
+  return JsonNumberValue(number).has_value();
 }
 
-std::optional<double> JsonNumberValue(std::string_view text)
+std::optional<double> JsonNumberValue(const JsonNumber& number)
 {
+  std::string_view text = number.text;
   std::string shortened;
   if (text.size() > kLongestReadAsIs)
   {
-    shortened = ShortText(Split(text));
+    shortened = ShortText(number);
     text = shortened;
   }
-  const nlohmann::json number = nlohmann::json::parse(text.data(), text.data() + text.size(), nullptr, false);
-  if (!number.is_number())
+  const nlohmann::json read = nlohmann::json::parse(text.data(), text.data() + text.size(), nullptr, false);
+  if (!read.is_number())
     return std::nullopt;
-  return number.get<double>();
+  return read.get<double>();
 }
 
 } // namespace tavrel

@@ -1,7 +1,5 @@
 #include "core/JsonTokenReader.h"
 
-#include "core/JsonNumberText.h"
-
 #include <cstring>
 
 namespace tavrel {
@@ -302,7 +300,7 @@ int JsonTokenReader::ScanHex4()
       return -1;
     const char c = mText[mPos++];
     int digit;
-    if (c >= '0' && c <= '9')
+    if (IsDigit(c))
       digit = c - '0';
     else if (c >= 'a' && c <= 'f')
       digit = c - 'a' + 10;
@@ -346,40 +344,51 @@ void JsonTokenReader::Keep(uint8_t byte)
   ++mStringLength;
 }
 
-// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, and a value a double holds.
+// The number's parts as JSON's grammar has them, each scanned once, and a
+// value a double holds.
 bool JsonTokenReader::ScanNumber()
 {
   const size_t start = mPos;
-  const auto digits = [this] {
-    const size_t first = mPos;
-    while (!AtEnd() && IsDigit(mText[mPos]))
-      ++mPos;
-    return mPos > first;
-  };
-  if (mText[mPos] == '-')
-    ++mPos;
+  mNumber = {};
+  mNumber.negative = SkipIf('-');
   if (AtEnd() || !IsDigit(mText[mPos]))
     return false;
   if (mText[mPos] == '0')
-    ++mPos;
+    mNumber.whole = mText.substr(mPos++, 1);
   else
-    digits();
-  if (!AtEnd() && mText[mPos] == '.')
+    mNumber.whole = ScanDigits();
+  if (SkipIf('.'))
   {
-    ++mPos;
-    if (!digits())
+    mNumber.fraction = ScanDigits();
+    if (mNumber.fraction.empty())
       return false;
   }
-  if (!AtEnd() && (mText[mPos] == 'e' || mText[mPos] == 'E'))
+  if (SkipIf('e') || SkipIf('E'))
   {
-    ++mPos;
-    if (!AtEnd() && (mText[mPos] == '+' || mText[mPos] == '-'))
-      ++mPos;
-    if (!digits())
+    if (!SkipIf('+'))
+      mNumber.negativeExponent = SkipIf('-');
+    mNumber.exponent = ScanDigits();
+    if (mNumber.exponent.empty())
       return false;
   }
-  mNumber = mText.substr(start, mPos - start);
+  mNumber.text = mText.substr(start, mPos - start);
   return JsonNumberFitsInDouble(mNumber);
+}
+
+std::string_view JsonTokenReader::ScanDigits()
+{
+  const size_t first = mPos;
+  while (!AtEnd() && IsDigit(mText[mPos]))
+    ++mPos;
+  return mText.substr(first, mPos - first);
+}
+
+bool JsonTokenReader::SkipIf(char c)
+{
+  if (AtEnd() || mText[mPos] != c)
+    return false;
+  ++mPos;
+  return true;
 }
 
 void JsonTokenReader::SkipBlanks()

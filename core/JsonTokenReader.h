@@ -1,4 +1,6 @@
 #pragma once
+#include "core/JsonNumberText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,9 +29,9 @@ enum class JsonToken
 // lead, and a zero byte after it ends the text), no comments, strings of
 // well-formed UTF-8 with valid escapes, and numbers that a double can hold.
 // Nothing is built on the way: a string keeps only its first decoded bytes,
-// a number only its place in the text, and an open array or object one bit,
-// so reading costs time in proportion to the text and little memory beyond
-// it, however it is nested.
+// a number only where its parts lie in the text, and an open array or
+// object one bit, so reading costs time in proportion to the text and
+// little memory beyond it, however it is nested.
 //
 // Next() gives End once the whole text has been read as one value, Error
 // at the first byte that cannot continue it; after either it keeps giving
@@ -46,8 +48,8 @@ public:
 
   // Key or String just read: whether its decoded bytes are exactly `text`.
   bool StringEquals(std::string_view text) const;
-  // Number just read: its text.
-  std::string_view NumberText() const { return mNumber; }
+  // Number just read: its parts.
+  const JsonNumber& Number() const { return mNumber; }
 
 private:
   enum class State
@@ -74,6 +76,8 @@ private:
   void KeepCodePoint(uint32_t codePoint);
   void Keep(uint8_t byte);
   bool ScanNumber();
+  std::string_view ScanDigits();
+  bool SkipIf(char c);
   void SkipBlanks();
   bool AtEnd() const { return mPos == mText.size(); }
 
@@ -84,7 +88,7 @@ private:
   std::vector<bool> mOpen;
   char mKept[kKeptBytes] = {};
   size_t mStringLength = 0;
-  std::string_view mNumber;
+  JsonNumber mNumber;
 };
 
 } // namespace tavrel
