@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,11 +54,11 @@ bool WriteStateBlock(const iplug::IPluginBase& plugin, iplug::ByteChunk& chunk)
   return true;
 }
 
-// The bytes decide how a chunk is read. A state document is applied whole.
+// The bytes decide how a chunk is read. A state document is taken whole.
 // Only a chunk whose text is no JSON at all may be the framework's raw
 // layout, and only when the layout holds a value in range for every
-// parameter. Anything else changes nothing and gives -1, so that every
-// caller reports the failure.
+// parameter. Anything else is refused, so that every caller reports the
+// failure.
 //
 // No text this plug-in writes passes for the raw layout, even with a byte
 // of it damaged: the text is ASCII, and a double whose top byte is an ASCII
@@ -68,29 +67,27 @@ bool WriteStateBlock(const iplug::IPluginBase& plugin, iplug::ByteChunk& chunk)
 // bytes 3 and 51; both would have to be damaged. Any JSON text that could
 // pass, with bytes outside ASCII there inside its strings, is never taken
 // for the layout at all.
-int ReadStateBlock(iplug::IPluginBase& plugin, const iplug::ByteChunk& chunk, int startPos)
+std::optional<iplug::StateValues> ReadStateBlock(const iplug::IPluginBase& plugin, const iplug::ByteChunk& chunk,
+                                                 int startPos)
 {
   if (!chunk.Holds(startPos, 4))
-    return -1;
+    return std::nullopt;
 
   const int32_t n = GetInt32LE(chunk.GetData() + startPos);
-  const StateDocument document = ReadStateDocument(DocumentText(chunk, startPos, n), plugin);
+  StateDocument document = ReadStateDocument(DocumentText(chunk, startPos, n), plugin);
+  // The text lies inside the chunk, so its end is a position in it.
   if (document.kind == StateDocument::Kind::State)
-  {
-    for (int p = 0; p < plugin.NParams(); ++p)
-      if (const std::optional<double>& value = document.values[size_t(p)])
-        plugin.GetParam(p)->Set(*value);
-    plugin.OnParamReset(iplug::kPresetRecall);
-    // The text lies inside the chunk, so its end is a position in it.
-    return startPos + 4 + n;
-  }
+    return iplug::StateValues{std::move(document.values), startPos + 4 + n};
   if (document.kind == StateDocument::Kind::NotJson && plugin.HoldsParameterBlock(chunk, startPos))
     return plugin.ReadParameterBlock(chunk, startPos);
-  return -1;
+  return std::nullopt;
 }
 
 bool TavrelT510::WriteStateChunk(iplug::ByteChunk& chunk) { return WriteStateBlock(*this, chunk); }
 
-int TavrelT510::ReadStateChunk(const iplug::ByteChunk& chunk, int startPos) { return ReadStateBlock(*this, chunk, startPos); }
+std::optional<iplug::StateValues> TavrelT510::ReadStateValues(const iplug::ByteChunk& chunk, int startPos) const
+{
+  return ReadStateBlock(*this, chunk, startPos);
+}
 
 } // namespace tavrel

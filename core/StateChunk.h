@@ -1,7 +1,7 @@
 #pragma once
-#include "iplug/ByteChunk.h"
+#include "iplug/IPluginBase.h"
 
-namespace iplug { class IPluginBase; }
+#include <optional>
 
 namespace tavrel {
 
@@ -12,8 +12,10 @@ namespace tavrel {
 // Appends the state block of the current values; always true.
 bool WriteStateBlock(const iplug::IPluginBase& plugin, iplug::ByteChunk& chunk);
 
-// Applies a state block, or the framework's raw layout, from startPos, and
-// gives the position after it; changes nothing and gives -1 otherwise.
-int ReadStateBlock(iplug::IPluginBase& plugin, const iplug::ByteChunk& chunk, int startPos);
+// Reads a state block, or the framework's raw layout, at startPos without
+// applying it: what it sets and the position after it; nothing when the
+// bytes are neither.
+std::optional<iplug::StateValues> ReadStateBlock(const iplug::IPluginBase& plugin, const iplug::ByteChunk& chunk,
+                                                 int startPos);
 
 } // namespace tavrel

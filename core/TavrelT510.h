@@ -31,7 +31,7 @@ public:
   void HandleUiParameterChange(int paramIdx, iplug::ChangeSource source) override;
   bool HandlePageMessage(int msgTag, int ctrlTag, int dataSize, const void* data) override;
   bool WriteStateChunk(iplug::ByteChunk& chunk) override;
-  int ReadStateChunk(const iplug::ByteChunk& chunk, int startPos) override;
+  std::optional<iplug::StateValues> ReadStateValues(const iplug::ByteChunk& chunk, int startPos) const override;
 #if defined(IPLUG_AAX)
   iplug::IPlugAAXView_Interface* ProvideAaxViewInterface() override;
 #endif

@@ -51,32 +51,43 @@ bool IPluginBase::WriteStateChunk(ByteChunk& chunk)
   return true;
 }
 
-int IPluginBase::ReadStateChunk(const ByteChunk& chunk, int startPos)
+std::optional<StateValues> IPluginBase::ReadStateValues(const ByteChunk& chunk, int startPos) const
 {
   return ReadParameterBlock(chunk, startPos);
 }
 
-int IPluginBase::ReadParameterBlock(const ByteChunk& chunk, int startPos)
+void IPluginBase::ApplyState(const StateValues& state)
 {
-  int pos = startPos;
-  if (pos >= 0)
-  {
-    for (auto& param : mParams)
-    {
-      double value = 0.0;
-      pos = chunk.Get(&value, pos);
-      if (pos < 0)
-        value = 0.0;
-      // A raw double that is not a number would poison every reader of the
-      // parameter; the parameter keeps its value instead.
-      if (std::isfinite(value))
-        param->Set(value);
-      if (pos < 0)
-        break;
-    }
-  }
+  for (int i = 0; i < NParams(); ++i)
+    if (const std::optional<double>& value = state.values[size_t(i)])
+      GetParam(i)->Set(*value);
   OnParamReset(kPresetRecall);
-  return pos;
+}
+
+int IPluginBase::ReadStateChunk(const ByteChunk& chunk, int startPos)
+{
+  const std::optional<StateValues> state = ReadStateValues(chunk, startPos);
+  if (!state)
+    return -1;
+  ApplyState(*state);
+  return state->endPos;
+}
+
+std::optional<StateValues> IPluginBase::ReadParameterBlock(const ByteChunk& chunk, int startPos) const
+{
+  if (!chunk.Holds(startPos, NParams() * int(sizeof(double))))
+    return std::nullopt;
+  StateValues state{std::vector<std::optional<double>>(size_t(NParams())), startPos};
+  for (auto& value : state.values)
+  {
+    double raw = 0.0;
+    state.endPos = chunk.Get(&raw, state.endPos);
+    // A raw double that is not a number would poison every reader of the
+    // parameter.
+    if (std::isfinite(raw))
+      value = raw;
+  }
+  return state;
 }
 
 bool IPluginBase::HoldsParameterBlock(const ByteChunk& chunk, int startPos) const

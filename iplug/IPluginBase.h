@@ -6,10 +6,22 @@
 #include "iplug/PresetSlot.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace iplug {
+
+// A saved state read from a chunk and not yet applied.
+struct StateValues
+{
+  // One entry per parameter, by index: the value the state gives it, as
+  // written (stepped and clamped only when applied); none where the state
+  // gives none, and the parameter keeps its value.
+  std::vector<std::optional<double>> values;
+  // The position in the chunk right after the state.
+  int endPos = -1;
+};
 
 // The parameter and preset store, and the state hooks that every format
 // adapter serialises through.
@@ -43,13 +55,22 @@ public:
   virtual void HandleUiParameterChange(int paramIdx, ChangeSource source);
 
   // State hooks. The defaults are the framework's raw layout: one
-  // little-endian double per parameter.
+  // little-endian double per parameter. The reader changes nothing: it
+  // gives what the state at startPos would set, or nothing when it refuses
+  // the state, so that a caller can check all it needs before it applies.
   virtual bool WriteStateChunk(ByteChunk& chunk);
-  virtual int ReadStateChunk(const ByteChunk& chunk, int startPos);
+  virtual std::optional<StateValues> ReadStateValues(const ByteChunk& chunk, int startPos) const;
 
-  // Raw layout reader; sets what it finds, then runs the reset-all with
-  // kPresetRecall. Returns the end position, or -1 when a value was missing.
-  int ReadParameterBlock(const ByteChunk& chunk, int startPos);
+  // Sets the values a read gave, then runs the reset-all with kPresetRecall.
+  void ApplyState(const StateValues& state);
+  // Reads the state at startPos and applies it: the position after it, or
+  // -1 with nothing changed when the reader refuses it.
+  int ReadStateChunk(const ByteChunk& chunk, int startPos);
+
+  // Raw layout reader: a value for every parameter, none where the double
+  // is not a finite number, so that the parameter keeps its value; nothing
+  // when the layout breaks off before its last value.
+  std::optional<StateValues> ReadParameterBlock(const ByteChunk& chunk, int startPos) const;
   // True when the raw layout at startPos holds a value for every parameter,
   // each a finite number within its parameter's range, as the layout's
   // writer, which writes stored values, always leaves it.

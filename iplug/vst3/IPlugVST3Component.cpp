@@ -5,6 +5,7 @@
 #include "iplug/vst3/Vst3Strings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace iplug {
@@ -74,9 +75,9 @@ v3_result IPlugVST3::GetComponentState(v3_bstream** stream)
   return V3_OK;
 }
 
-// The values are restored whatever follows the state block; only a stream
-// that also holds the bypass flag counts as a complete state. A state the
-// reader refuses has changed nothing, and there is no end to seek to.
+// A complete state is the state block and the bypass flag after it; only
+// once both are read whole is anything restored. A stream that ends
+// before, or a block the reader refuses, changes nothing.
 v3_result IPlugVST3::SetComponentState(v3_bstream** stream)
 {
   if (!stream)
@@ -88,16 +89,17 @@ v3_result IPlugVST3::SetComponentState(v3_bstream** stream)
 
   ByteChunk chunk;
   vst3::ReadStreamInPieces(stream, chunk, hostKeepsFailedReads);
-  const int endOfState = ReadStateChunk(chunk, 0);
-  if (endOfState < 0)
+  const std::optional<StateValues> state = ReadStateValues(chunk, 0);
+  if (!state)
     return V3_FALSE;
-  vst3::SeekStream(stream, endOfState);
+  vst3::SeekStream(stream, state->endPos);
 
   int32_t bypass = 0;
   if (!vst3::ReadInt32FromStream(stream, bypass))
     return V3_FALSE;
 
-  // The controller's parameters are the store the reader has just set.
+  // The controller's parameters are the store the state is applied to.
+  ApplyState(*state);
   mBypassParam.SetNormalized(double(bypass));
   SendAllParameterValues();
   return V3_OK;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace tavrel::test {
 namespace {
@@ -214,7 +215,10 @@ public:
 
   void ProcessBlock(double**, double**, int) override {}
   bool WriteStateChunk(iplug::ByteChunk& chunk) override { return WriteStateBlock(*this, chunk); }
-  int ReadStateChunk(const iplug::ByteChunk& chunk, int startPos) override { return ReadStateBlock(*this, chunk, startPos); }
+  std::optional<iplug::StateValues> ReadStateValues(const iplug::ByteChunk& chunk, int startPos) const override
+  {
+    return ReadStateBlock(*this, chunk, startPos);
+  }
 
   intptr_t Dispatch(int32_t opcode, intptr_t value, void* ptr)
   {

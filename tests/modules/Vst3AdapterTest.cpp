@@ -4,6 +4,7 @@
 #include "HostUnknown.h"
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
+#include "ParameterIds.h"
 #include "SpyPlugin.h"
 #include "../unit/EditorFixture.h"
 
@@ -408,21 +409,42 @@ TEST_F(Vst3Adapter, PlugInChangesInsideProcessingTravelWithTheCall)
   v3_cpp_obj(controller)->set_component_handler(controller, nullptr);
 }
 
-TEST_F(Vst3Adapter, RestoreAnswersFalseWithoutTheBypassWordButKeepsTheValues)
+// Only a stream that holds the whole bypass word after the block restores:
+// the values, the host's bypass and the page. One that ends inside the word
+// or right after the block changes none of them and runs no handler.
+TEST_F(Vst3Adapter, RestoreNeedsTheWholeBypassWord)
 {
   ASSERT_EQ(v3_cpp_obj(controller)->set_parameter_normalised(controller, SpyPlugin::kGain, 0.75), V3_OK);
-  const std::vector<uint8_t> saved = State();
+  std::vector<uint8_t> saved = State();
   ASSERT_EQ(saved.size(), 2 * sizeof(double) + 4);
-
-  render::MemoryStream complete;
-  complete.bytes = saved;
-  EXPECT_EQ(v3_cpp_obj(component)->set_state(component, complete.Interface()), V3_OK);
-
-  render::MemoryStream truncated;
-  truncated.bytes.assign(saved.begin(), saved.end() - 4);
+  // Saved while the host's bypass was on.
+  saved[2 * sizeof(double)] = 1;
   ASSERT_EQ(v3_cpp_obj(controller)->set_parameter_normalised(controller, SpyPlugin::kGain, 0.5), V3_OK);
-  EXPECT_EQ(v3_cpp_obj(component)->set_state(component, truncated.Interface()), V3_FALSE);
+  WebViewLog log;
+  spy->OpenEditor(std::make_unique<RecordingWebView>(log));
+  spy->OnNavigationCompleted(true);
+
+  for (const size_t cut : {4, 3, 2, 1})
+  {
+    SCOPED_TRACE(std::to_string(4 - cut) + " bytes of the bypass word");
+    render::MemoryStream stream;
+    stream.bytes.assign(saved.begin(), saved.end() - long(cut));
+    log.calls.clear();
+    spy->changes.clear();
+    EXPECT_EQ(v3_cpp_obj(component)->set_state(component, stream.Interface()), V3_FALSE);
+    EXPECT_EQ(spy->GetParam(SpyPlugin::kGain)->Value(), 0.0);
+    EXPECT_EQ(v3_cpp_obj(controller)->get_parameter_normalised(controller, kHostBypass), 0.0);
+    EXPECT_TRUE(spy->changes.empty());
+    EXPECT_TRUE(log.calls.empty());
+  }
+
+  render::MemoryStream whole;
+  whole.bytes = saved;
+  log.calls.clear();
+  EXPECT_EQ(v3_cpp_obj(component)->set_state(component, whole.Interface()), V3_OK);
   EXPECT_EQ(spy->GetParam(SpyPlugin::kGain)->Value(), 5.0);
+  EXPECT_EQ(v3_cpp_obj(controller)->get_parameter_normalised(controller, kHostBypass), 1.0);
+  EXPECT_EQ(log.calls.size(), size_t(spy->NParams()));
 }
 
 // Some hosts' streams report failure on the short last read; for WaveLab

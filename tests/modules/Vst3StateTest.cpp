@@ -96,15 +96,6 @@ TEST_F(Vst3StateRestore, RestoredBypassWordIsNotTheProcessingSidesFlag)
   EXPECT_EQ(std::vector<uint8_t>(state.end() - 4, state.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
-TEST_F(Vst3StateRestore, WithoutTheBypassWordRestoresTheValuesButAnswersFalse)
-{
-  const std::vector<uint8_t> blockOnly(saved.begin(), saved.end() - 4);
-  EXPECT_EQ(target.SetState(blockOnly), V3_FALSE);
-  EXPECT_DOUBLE_EQ(target.Normalized(kThreshold), ThresholdNormalized(-30.0));
-  EXPECT_DOUBLE_EQ(target.Normalized(kRatio), RatioNormalized(4.0));
-  EXPECT_EQ(target.Normalized(kHostBypass), 0.0);
-}
-
 TEST_F(Vst3StateRestore, BypassWordIsReadRightAfterTheStateBlock)
 {
   std::vector<uint8_t> withTrailingBytes = saved;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -393,18 +394,24 @@ TEST(StateChunk, AJsonTextIsNeverTakenForTheRawLayout)
   EXPECT_EQ(plugin.changes, kParamCount);
 }
 
-TEST(StateChunk, RawValuesThatAreNotFiniteAreNotStored)
+// The raw layout read on its own: a double that is not a number gives its
+// parameter nothing, and a layout that breaks off gives nothing at all.
+TEST(StateChunk, RawLayoutReaderGivesNoValueThatIsNotFiniteAndNothingWhenCut)
 {
   CountingPlugin plugin;
-  plugin.GetParam(kParamThreshold)->Set(-10);
-  iplug::ByteChunk raw;
-  const double values[2] = {NAN, INFINITY};
-  raw.Put(&values[0]);
-  raw.Put(&values[1]);
-  EXPECT_EQ(plugin.ReadParameterBlock(raw, 0), -1);
-  EXPECT_EQ(plugin.GetParam(kParamThreshold)->Value(), -10.0);
-  EXPECT_EQ(plugin.GetParam(kParamRatio)->Value(), 1.0);
-  EXPECT_EQ(plugin.GetParam(kParamOutGain)->Value(), 0.0);
+  std::array<double, kParamCount> values = kRawValues;
+  values[kParamThreshold] = NAN;
+  values[kParamRatio] = INFINITY;
+  const std::optional<iplug::StateValues> state = plugin.ReadParameterBlock(RawLayout(values), 0);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->endPos, 136);
+  ASSERT_EQ(state->values.size(), size_t(kParamCount));
+  EXPECT_FALSE(state->values[kParamThreshold]);
+  EXPECT_FALSE(state->values[kParamRatio]);
+  EXPECT_EQ(state->values[kParamOutGain], -3.25);
+
+  EXPECT_FALSE(plugin.ReadParameterBlock(RawLayout(kRawValues, 135), 0));
+  EXPECT_EQ(plugin.changes, 0);
 }
 
 } // namespace
