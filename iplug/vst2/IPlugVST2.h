@@ -8,8 +8,19 @@
 #include "iplug/ProcessBuffers.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace iplug {
+
+// One program of a bank chunk, read and not yet applied.
+struct BankProgram
+{
+  std::string name;
+  // The slot's state; none for an empty slot.
+  std::optional<StateValues> state;
+};
 
 // The plug-in base of the VST 2.4 deliverable. The host drives the instance
 // through its effect record: the dispatcher, the parameter accessors and the
@@ -52,7 +63,7 @@ private:
   intptr_t GetChunk(int32_t index, void** data);
   intptr_t SetChunk(int32_t index, intptr_t size, const void* data);
   void WriteBankBody(ByteChunk& chunk) const;
-  int ReadBankBody(const ByteChunk& chunk, int startPos);
+  void ApplyBank(const std::vector<BankProgram>& programs);
 
   // The editor: its size for the host, its window inside the host's, and
   // the host's idle call driving both the window and the idle tick.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,43 @@ constexpr int32_t kChunkVersion = 0x00010000;
 constexpr int kHeaderSize = 8;
 
 bool IsBank(int32_t index) { return index == 0; }
+
+// A name length, the name, the filled flag and, for a filled slot, its
+// state: read whole, for every slot in slot order, before anything is
+// applied. Nothing when any record breaks off or holds a state that the
+// reader refuses, so that such a bank is refused whole.
+std::optional<std::vector<BankProgram>> ReadBankPrograms(const IPluginBase& plugin, const ByteChunk& chunk, int pos)
+{
+  std::vector<BankProgram> programs(size_t(plugin.NPresets()));
+  for (BankProgram& program : programs)
+  {
+    int32_t nameLength = 0;
+    if (chunk.Get(&nameLength, pos) < 0)
+      return std::nullopt;
+    if (nameLength > 0)
+    {
+      if (!chunk.Holds(pos + 4, nameLength))
+        return std::nullopt;
+      const char* bytes = reinterpret_cast<const char*>(chunk.GetData()) + pos + 4;
+      program.name.assign(bytes, strnlen(bytes, size_t(nameLength)));
+    }
+
+    // A negative length moves the flag back into the record.
+    const int64_t flagPos = int64_t(pos) + 4 + nameLength;
+    uint8_t filled = 0;
+    if (flagPos < 0 || chunk.Get(&filled, int(flagPos)) < 0)
+      return std::nullopt;
+    pos = int(flagPos) + 1;
+    if (!filled)
+      continue;
+
+    program.state = plugin.ReadStateValues(chunk, pos);
+    if (!program.state)
+      return std::nullopt;
+    pos = program.state->endPos;
+  }
+  return programs;
+}
 
 } // namespace
 
@@ -60,16 +98,17 @@ intptr_t IPlugVST2::SetChunk(int32_t index, intptr_t size, const void* data)
   int32_t version = 0;
   if (IsBank(index) && hasMagic && chunk.Get(&version, 4) >= 0 && version >= kChunkVersion)
   {
-    if (ReadBankBody(chunk, kHeaderSize) < 0)
+    const std::optional<std::vector<BankProgram>> programs = ReadBankPrograms(*this, chunk, kHeaderSize);
+    if (!programs)
       return 0;
+    ApplyBank(*programs);
     SendAllParameterValues();
     return 1;
   }
 
-  pos = ReadStateChunk(chunk, pos);
-  StoreCurrentPreset();
-  if (pos < 0)
+  if (ReadStateChunk(chunk, pos) < 0)
     return 0;
+  StoreCurrentPreset();
   SendAllParameterValues();
   return 1;
 }
@@ -91,71 +130,25 @@ void IPlugVST2::WriteBankBody(ByteChunk& chunk) const
   }
 }
 
-// Reads the slots in order while the position stays valid; a slot whose
-// record breaks off keeps what it had. Ends by recalling the current slot.
-// A slot state that the state reader refuses refuses the bank: the slots
-// get back the records they had, and none is recalled.
-int IPlugVST2::ReadBankBody(const ByteChunk& chunk, int startPos)
+// Slot by slot, each filled one's state applied and stored as the state
+// writer writes it; an empty slot keeps the state it held. Ends by
+// recalling the current slot.
+void IPlugVST2::ApplyBank(const std::vector<BankProgram>& programs)
 {
-  std::vector<PresetSlot> kept;
   for (int i = 0; i < NPresets(); ++i)
-    kept.push_back(*GetPreset(i));
-
-  int pos = startPos;
-  std::string name;
-  for (int i = 0; i < NPresets() && pos >= 0; ++i)
   {
+    const BankProgram& program = programs[size_t(i)];
     PresetSlot* slot = GetPreset(i);
-
-    int32_t nameLength = 0;
-    if (chunk.Get(&nameLength, pos) >= 0)
+    slot->SetName(program.name);
+    slot->initialized = program.state.has_value();
+    if (program.state)
     {
-      if (nameLength <= 0)
-        name.clear();
-      else if (chunk.Holds(pos + 4, nameLength))
-      {
-        const char* bytes = reinterpret_cast<const char*>(chunk.GetData()) + pos + 4;
-        name.assign(bytes, strnlen(bytes, size_t(nameLength)));
-      }
-      const int64_t next = int64_t(pos) + 4 + nameLength;
-      pos = next >= 0 && next <= chunk.Size() ? int(next) : -1;
-    }
-    else
-      pos = -1;
-    slot->SetName(name);
-
-    if (pos < 0 || pos >= chunk.Size())
-    {
-      pos = -1;
-      if (!slot->initialized)
-        break;
-    }
-    else
-    {
-      uint8_t filled = 0;
-      pos = chunk.Get(&filled, pos);
-      slot->initialized = filled != 0;
-      if (!filled)
-        continue;
-    }
-
-    const int result = ReadStateChunk(chunk, pos);
-    if (result < 0)
-    {
-      for (int j = 0; j < NPresets(); ++j)
-        *GetPreset(j) = kept[size_t(j)];
-      return -1;
-    }
-    if (result >= 1)
-    {
+      ApplyState(*program.state);
       slot->chunk.Clear();
       WriteStateChunk(slot->chunk);
     }
-    pos = result;
   }
-
   RecallPreset(GetCurrentPresetIdx());
-  return pos;
 }
 
 } // namespace iplug
