@@ -63,9 +63,9 @@ AAX_Result IPlugAAX::GetChunk(uint32_t chunkId, PlugInChunk* chunk)
   return AAX_SUCCESS;
 }
 
-// The answer is success whatever the reader made of the data. A state it
-// read is told to the host value by value, with the note that the state
-// changed; one it refused has changed nothing, so there is nothing to tell.
+// A state the reader takes is told to the host value by value, with the
+// note that the state changed. One it refuses has changed nothing, and the
+// answer says that the chunk was malformed.
 AAX_Result IPlugAAX::SetChunk(uint32_t chunkId, const PlugInChunk* chunk)
 {
   if (chunkId != GetUniqueID())
@@ -76,7 +76,7 @@ AAX_Result IPlugAAX::SetChunk(uint32_t chunkId, const PlugInChunk* chunk)
   ByteChunk state;
   state.PutBytes(ChunkData(*chunk), chunk->size);
   if (ReadStateChunk(state, 0) < 0)
-    return AAX_SUCCESS;
+    return AAX_ERROR_MALFORMED_CHUNK;
   for (int i = 0; i < NParams(); ++i)
     SetParameterNormalizedValue(mParamIds[size_t(i)].c_str(), GetParam(i)->GetNormalized());
   SendAllParameterValues();

@@ -154,7 +154,6 @@ TEST_F(AaxEffectTest, ASetRestoresTheValuesAndReportsEachToTheHost)
   }
 }
 
-// Damaged data is still answered with success, as AAX hosts expect.
 TEST_F(AaxEffectTest, DamagedForeignOrNegativeRecordsChangeNothing)
 {
   Create();
@@ -164,7 +163,7 @@ TEST_F(AaxEffectTest, DamagedForeignOrNegativeRecordsChangeNothing)
 
   ChunkRecord damaged(0);
   damaged.SetData({0xFF, 0xFF, 0xFF, 0x7F, '{', '"'});
-  EXPECT_EQ(plugin->SetChunk(kPluginCode, &damaged.Get()), AAX_SUCCESS);
+  EXPECT_EQ(plugin->SetChunk(kPluginCode, &damaged.Get()), AAX_ERROR_MALFORMED_CHUNK);
   EXPECT_EQ(Changes(), changes);
   EXPECT_TRUE(controller.setRequests.empty());
 
@@ -238,7 +237,7 @@ public:
     told.notices.push_back("state changed");
     return told;
   }
-  Told ToldOnRefusal() override { return {AAX_SUCCESS, {}}; }
+  Told ToldOnRefusal() override { return {AAX_ERROR_MALFORMED_CHUNK, {}}; }
 
 private:
   static std::string Id(int paramIdx) { return std::to_string(paramIdx + 1); }
