@@ -41,6 +41,16 @@ struct RenderBlock
   aaxlite::RenderContext context;
 };
 
+// A size request, then a get into a record of that size.
+inline std::vector<uint8_t> SavedChunk(aaxlite::IEffectParameters& plugin)
+{
+  uint32_t size = 0;
+  EXPECT_EQ(plugin.GetChunkSize(kPluginCode, &size), aaxlite::AAX_SUCCESS);
+  ChunkRecord record{int(size)};
+  EXPECT_EQ(plugin.GetChunk(kPluginCode, &record.Get()), aaxlite::AAX_SUCCESS);
+  return record.Data();
+}
+
 // One registered and initialised effect instance of the loaded module.
 class AaxEffectTest : public ::testing::Test
 {
@@ -74,15 +84,7 @@ protected:
     return count;
   }
 
-  // A size request, then a get into a record of that size.
-  std::vector<uint8_t> GetState() const
-  {
-    uint32_t size = 0;
-    EXPECT_EQ(plugin->GetChunkSize(kPluginCode, &size), aaxlite::AAX_SUCCESS);
-    ChunkRecord record{int(size)};
-    EXPECT_EQ(plugin->GetChunk(kPluginCode, &record.Get()), aaxlite::AAX_SUCCESS);
-    return record.Data();
-  }
+  std::vector<uint8_t> GetState() const { return SavedChunk(*plugin); }
 
   void Render(RenderBlock& block)
   {

@@ -213,6 +213,8 @@ public:
     });
   }
 
+  std::vector<uint8_t> Saved() override { return SavedChunk(*mPlugin); }
+
   Told Load(const StateRow& row) override
   {
     ChunkRecord record(0);

@@ -113,6 +113,8 @@ std::vector<StateRow> StateRows()
   return rows;
 }
 
+StateRow WrittenState() { return StateRows().front(); }
+
 double NormalizedValue(int paramIdx, double plain)
 {
   return (plain - kMin[paramIdx]) / (kMax[paramIdx] - kMin[paramIdx]);
@@ -164,20 +166,22 @@ void CheckStateRows(const std::function<std::unique_ptr<StateTarget>()>& make, d
     SCOPED_TRACE(row.what);
     const std::unique_ptr<StateTarget> loaded = setUp();
     const std::vector<double> before = loaded->HostValues();
+    const std::vector<uint8_t> savedBefore = loaded->Saved();
     const Told told = loaded->Load(row);
 
-    if (row.restored)
+    if (const std::optional<Values> expected = loaded->Expected(row))
     {
       EXPECT_EQ(told, loaded->ToldOnRestore());
       const std::vector<double> after = loaded->HostValues();
       ASSERT_EQ(after.size(), size_t(kStateParams));
       for (int i = 0; i < kStateParams; ++i)
-        EXPECT_NEAR(after[size_t(i)], NormalizedValue(i, (*row.restored)[size_t(i)]), tolerance) << kNames[i];
+        EXPECT_NEAR(after[size_t(i)], NormalizedValue(i, (*expected)[size_t(i)]), tolerance) << kNames[i];
       continue;
     }
 
     EXPECT_EQ(told, loaded->ToldOnRefusal());
     EXPECT_EQ(loaded->HostValues(), before);
+    EXPECT_EQ(loaded->Saved(), savedBefore);
     const std::unique_ptr<StateTarget> untouched = setUp();
     for (int b = 0; b < kBlocks; ++b)
       ASSERT_EQ(loaded->Process(), untouched->Process()) << "block " << b;

@@ -29,6 +29,10 @@ struct StateRow
 
 std::vector<StateRow> StateRows();
 
+// The table's first row: a state as the plug-in writes it, which every
+// entry restores.
+StateRow WrittenState();
+
 // The normalised form of a parameter's plain value.
 double NormalizedValue(int paramIdx, double plain);
 
@@ -52,8 +56,15 @@ public:
   virtual std::vector<float> Process() = 0;
   // Every parameter's normalised value, as the host reads it.
   virtual std::vector<double> HostValues() = 0;
+  // What the host would store now: the bytes of the format's get requests,
+  // and of the preset slots where the format keeps any.
+  virtual std::vector<uint8_t> Saved() = 0;
   // Hands the row to the instance the format's way.
   virtual Told Load(const StateRow& row) = 0;
+  // The values a load of the row leaves, or none when the load must be
+  // refused: the row's own, unless what the format puts around the row
+  // decides otherwise.
+  virtual std::optional<std::array<double, kStateParams>> Expected(const StateRow& row) { return row.restored; }
   // What a restore tells, given the values it left; what a refusal tells.
   virtual Told ToldOnRestore() = 0;
   virtual Told ToldOnRefusal() = 0;
@@ -61,10 +72,11 @@ public:
 
 // For every row, two instances made from the same random seed are set up
 // and run alike, and one of them loads the row. A restore must leave the
-// row's values, within `tolerance` of their normalised forms, and tell what
-// the target says a restore tells. A refusal must tell what the target says
-// a refusal tells, leave every value as it was, and the audio of the next
-// blocks must be that of the instance that never saw the load.
+// expected values, within `tolerance` of their normalised forms, and tell
+// what the target says a restore tells. A refusal must tell what the target
+// says a refusal tells, leave every value and the saved bytes as they were,
+// and the audio of the next blocks must be that of the instance that never
+// saw the load.
 void CheckStateRows(const std::function<std::unique_ptr<StateTarget>()>& make, double tolerance);
 
 // The notice text for a normalised value, the same wherever it is written.

@@ -11,9 +11,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tavrel::test {
 namespace {
@@ -92,6 +94,39 @@ TEST_F(Vst2Adapter, GesturesAndEditorResizeGoToTheHost)
 
 std::string BE32(uint32_t value) { return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)}; }
 
+// Every preset slot as it stands (its flag, its name, its state), then the
+// program chunk a host would get.
+std::vector<uint8_t> SlotsAndProgramChunk(iplug::IPlugVST2& plugin)
+{
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < plugin.NPresets(); ++i)
+  {
+    const iplug::PresetSlot& slot = *plugin.GetPreset(i);
+    bytes.push_back(slot.initialized ? 1 : 0);
+    bytes.insert(bytes.end(), slot.name, slot.name + std::strlen(slot.name) + 1);
+    bytes.insert(bytes.end(), slot.chunk.GetData(), slot.chunk.GetData() + slot.chunk.Size());
+  }
+  vst_effect* effect = plugin.GetEffect();
+  void* data = nullptr;
+  const intptr_t size = effect->control(effect, VST_EFFECT_OPCODE(vst2::kGetChunk), 1, 0, &data, 0.0f);
+  const auto* chunk = static_cast<const uint8_t*>(data);
+  bytes.insert(bytes.end(), chunk, chunk + size);
+  return bytes;
+}
+
+// The page calls that send every parameter's value as it now stands.
+std::vector<std::string> PageValueCalls(const iplug::IPluginBase& plugin)
+{
+  std::vector<std::string> calls;
+  for (int i = 0; i < plugin.NParams(); ++i)
+  {
+    char call[64];
+    std::snprintf(call, sizeof call, "SPVFD(%i, %f)", i, plugin.GetParam(i)->GetNormalized());
+    calls.push_back(call);
+  }
+  return calls;
+}
+
 // An instance set up as a VST 2.4 host does, with its editor's page loaded,
 // that loads the state from a preset file chosen on the page.
 class PresetFileTarget : public StateTarget
@@ -136,6 +171,8 @@ public:
     return EachParameter([effect](int i) { return effect->get_parameter(effect, uint32_t(i)); });
   }
 
+  std::vector<uint8_t> Saved() override { return SlotsAndProgramChunk(*mPlugin); }
+
   // The program file around the row's bytes, as the plug-in writes one, then
   // the page's message for the preset of that name.
   Told Load(const StateRow& row) override
@@ -161,13 +198,7 @@ public:
   // The page gets every value, then the host is asked to refresh its display.
   Told ToldOnRestore() override
   {
-    Told told;
-    for (int i = 0; i < kStateParams; ++i)
-    {
-      char call[64];
-      std::snprintf(call, sizeof call, "SPVFD(%i, %f)", i, mPlugin->GetParam(i)->GetNormalized());
-      told.notices.push_back(call);
-    }
+    Told told{0, PageValueCalls(*mPlugin)};
     told.notices.push_back("host " + std::to_string(vst2::kHostUpdateDisplay));
     return told;
   }
@@ -245,6 +276,127 @@ std::string BankRecord(const std::string& name, const std::string& state)
 {
   const auto length = uint32_t(name.size());
   return std::string{char(length), char(length >> 8), char(length >> 16), char(length >> 24)} + name + '\1' + state;
+}
+
+// Where a load puts the row's state: the program chunk, or a bank of two
+// programs, the row's state and the state as the plug-in writes it, in
+// either order.
+enum class Place
+{
+  Program,
+  BankFirst,
+  BankSecond,
+};
+
+// An instance with two preset slots and its editor's page loaded, that
+// loads the row as a VST 2.4 host hands it over. The plug-in has no signal
+// path.
+class TwoSlotTarget : public StateTarget
+{
+public:
+  explicit TwoSlotTarget(Place place)
+    : mPlace(place)
+  {
+    mPlugin.OpenEditor(std::make_unique<RecordingWebView>(mLog));
+    mPlugin.OnNavigationCompleted(true);
+  }
+
+  void SetFromHost(int paramIdx, double normalized) override
+  {
+    vst_effect* effect = mPlugin.GetEffect();
+    effect->set_parameter(effect, uint32_t(paramIdx), float(normalized));
+  }
+
+  std::vector<float> Process() override { return {}; }
+
+  std::vector<double> HostValues() override
+  {
+    vst_effect* effect = mPlugin.GetEffect();
+    return EachParameter([effect](int i) { return effect->get_parameter(effect, uint32_t(i)); });
+  }
+
+  std::vector<uint8_t> Saved() override { return SlotsAndProgramChunk(mPlugin); }
+
+  Told Load(const StateRow& row) override
+  {
+    const std::vector<uint8_t> written = WrittenState().bytes;
+    const std::string rowState(row.bytes.begin(), row.bytes.end());
+    const std::string rowRecord = BankRecord("row", rowState);
+    const std::string writtenRecord = BankRecord("written", std::string(written.begin(), written.end()));
+    std::string chunk = std::string("tffp\0\0\1\0", 8);
+    if (mPlace == Place::Program)
+      chunk += rowState;
+    else
+      chunk += mPlace == Place::BankFirst ? rowRecord + writtenRecord : writtenRecord + rowRecord;
+    mLog.calls.clear();
+    vst_effect* effect = mPlugin.GetEffect();
+    const int32_t index = mPlace == Place::Program ? 1 : 0;
+    return {effect->control(effect, VST_EFFECT_OPCODE(vst2::kSetChunk), index, intptr_t(chunk.size()), chunk.data(), 0.0f),
+            mLog.calls};
+  }
+
+  // The first slot is the current one, so its program is what stays.
+  std::optional<std::array<double, kStateParams>> Expected(const StateRow& row) override
+  {
+    if (mPlace != Place::BankSecond || !row.restored)
+      return row.restored;
+    return WrittenState().restored;
+  }
+
+  // A program's restore sends every value; a bank's recalls the current
+  // slot first, which sends them too.
+  Told ToldOnRestore() override
+  {
+    const std::vector<std::string> once = PageValueCalls(mPlugin);
+    std::vector<std::string> calls = once;
+    if (mPlace != Place::Program)
+      calls.insert(calls.end(), once.begin(), once.end());
+    return {1, calls};
+  }
+  Told ToldOnRefusal() override { return {0, {}}; }
+
+private:
+  Place mPlace;
+  WebViewLog mLog;
+  TwoProgramPlugin mPlugin;
+};
+
+// A refused state changes no value, no slot and nothing on the page,
+// whether it is the program chunk or either program of a bank, the first
+// one applied or not.
+TEST(Vst2Bank, DamagedStatesBesideASecondSlotAreRefusedWholeAndTheOthersRestored)
+{
+  for (const Place place : {Place::Program, Place::BankFirst, Place::BankSecond})
+  {
+    SCOPED_TRACE(place == Place::Program ? "program" : place == Place::BankFirst ? "bank, first" : "bank, second");
+    CheckStateRows([place] { return std::make_unique<TwoSlotTarget>(place); }, 1e-6);
+  }
+}
+
+// A slot that the last bank left empty, whose record in the next bank
+// breaks off before its flag: the bank is refused, and no slot is recalled.
+TEST(Vst2Bank, RecordBreakingOffForAnEmptySlotChangesNothing)
+{
+  TwoProgramPlugin plugin;
+  WebViewLog log;
+  plugin.OpenEditor(std::make_unique<RecordingWebView>(log));
+  plugin.OnNavigationCompleted(true);
+  const std::vector<uint8_t> written = WrittenState().bytes;
+  const std::string header("tffp\0\0\1\0", 8);
+  const std::string first = BankRecord("written", std::string(written.begin(), written.end()));
+  std::string bank = header + first + std::string("\5\0\0\0empty\0", 10);
+  ASSERT_EQ(plugin.Dispatch(vst2::kSetChunk, intptr_t(bank.size()), bank.data()), 1);
+  ASSERT_FALSE(plugin.GetPreset(1)->initialized);
+
+  plugin.GetParam(kParamRatio)->Set(3.0);
+  const std::vector<uint8_t> saved = SlotsAndProgramChunk(plugin);
+  const std::vector<double> values = plugin.Values();
+  log.calls.clear();
+  bank = header + first + std::string("\5\0\0\0empty", 9);
+  EXPECT_EQ(plugin.Dispatch(vst2::kSetChunk, intptr_t(bank.size()), bank.data()), 0);
+  EXPECT_EQ(plugin.Values(), values);
+  EXPECT_EQ(SlotsAndProgramChunk(plugin), saved);
+  EXPECT_TRUE(log.calls.empty());
 }
 
 // A bank whose first program is any state the table restores, the raw

@@ -186,12 +186,31 @@ TEST(Vst2Chunk, SetWithTheBufferOfTheLastGet)
   EXPECT_EQ(plugin.Text(kGetParamDisplay, kThreshold), "-3.0");
 }
 
-// An instance of the module as a host drives it, restoring the state as a
-// program chunk or as the one slot of a bank.
+// Where a load puts the row's state: the program chunk, the one program of
+// a bank, or a program of a bank beside another one that holds the state as
+// the plug-in writes it.
+enum class Place
+{
+  Program,
+  BankAlone,
+  BankFirst,
+  BankSecond,
+};
+
+// One program of a bank: its name, the flag of a filled slot, its state.
+Bytes BankRecord(const std::string& name, const Bytes& state)
+{
+  const auto length = uint32_t(name.size());
+  const Bytes lengthBytes = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+  return Concat({lengthBytes, Bytes(name.begin(), name.end()), Bytes{1}, state});
+}
+
+// An instance of the module, made with its one preset slot, as a host
+// drives it.
 class Vst2Target : public StateTarget
 {
 public:
-  explicit Vst2Target(int32_t index) : mIndex(index) { mPlugin.Prepare(44100.0, kBlock); }
+  explicit Vst2Target(Place place) : mPlace(place) { mPlugin.Prepare(44100.0, kBlock); }
 
   void SetFromHost(int paramIdx, double normalized) override { mPlugin.Set(paramIdx, float(normalized)); }
 
@@ -208,38 +227,71 @@ public:
     return EachParameter([this](int i) { return mPlugin.Get(i); });
   }
 
+  // The slot's name, the program chunk and the bank chunk, which holds the
+  // slot's state.
+  std::vector<uint8_t> Saved() override
+  {
+    const std::string name = mPlugin.Text(kGetProgramName);
+    return Concat({Bytes(name.begin(), name.end()), mPlugin.GetChunk(1), mPlugin.GetChunk(0)});
+  }
+
   Told Load(const StateRow& row) override
   {
-    const Bytes slot = {5, 0, 0, 0, 'E', 'm', 'p', 't', 'y', 1};
-    const Bytes chunk = IsBank() ? Concat({kHeader, slot, row.bytes}) : Concat({kHeader, row.bytes});
+    const Bytes written = WrittenState().bytes;
+    Bytes chunk;
+    switch (mPlace)
+    {
+      case Place::Program:
+        chunk = Concat({kHeader, row.bytes});
+        break;
+      case Place::BankAlone:
+        chunk = Concat({kHeader, BankRecord("Empty", row.bytes)});
+        break;
+      case Place::BankFirst:
+        chunk = Concat({kHeader, BankRecord("Empty", row.bytes), BankRecord("Written", written)});
+        break;
+      case Place::BankSecond:
+        chunk = Concat({kHeader, BankRecord("Written", written), BankRecord("Empty", row.bytes)});
+        break;
+    }
     mPlugin.automateCalls.clear();
     mPlugin.updateDisplayCalls = 0;
-    Told told{mPlugin.SetChunk(mIndex, chunk), {}};
+    Told told{mPlugin.SetChunk(mPlace == Place::Program ? 1 : 0, chunk), {}};
     for (const AutomateCall& call : mPlugin.automateCalls)
       told.notices.push_back("automate " + std::to_string(call.index));
     if (mPlugin.updateDisplayCalls > 0)
       told.notices.push_back("update display");
     return told;
   }
+
+  // A bank fills the one slot from its first program; what follows that
+  // program is not looked at.
+  std::optional<std::array<double, kStateParams>> Expected(const StateRow& row) override
+  {
+    return mPlace == Place::BankSecond ? WrittenState().restored : row.restored;
+  }
   Told ToldOnRestore() override { return {1, {}}; }
   Told ToldOnRefusal() override { return {0, {}}; }
 
 private:
   static constexpr int kBlock = 512;
-  bool IsBank() const { return mIndex == 0; }
 
-  int32_t mIndex;
+  Place mPlace;
   Instance mPlugin;
 };
 
 TEST(Vst2Chunk, DamagedProgramStatesAreRefusedWholeAndTheOthersRestored)
 {
-  CheckStateRows([] { return std::make_unique<Vst2Target>(1); }, 1e-6);
+  CheckStateRows([] { return std::make_unique<Vst2Target>(Place::Program); }, 1e-6);
 }
 
 TEST(Vst2Chunk, DamagedBankStatesAreRefusedWholeAndTheOthersRestored)
 {
-  CheckStateRows([] { return std::make_unique<Vst2Target>(0); }, 1e-6);
+  for (const Place place : {Place::BankAlone, Place::BankFirst, Place::BankSecond})
+  {
+    SCOPED_TRACE(place == Place::BankAlone ? "alone" : place == Place::BankFirst ? "first" : "second");
+    CheckStateRows([place] { return std::make_unique<Vst2Target>(place); }, 1e-6);
+  }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace tavrel::test {
 namespace {
@@ -108,11 +110,16 @@ TEST_F(Vst3StateRestore, BypassWordIsReadRightAfterTheStateBlock)
 
 // An instance of the bundle as a host drives it: automation with the
 // process calls, the state through the component, the values read back from
-// the controller.
+// the controller. The stream is the row's block and as many bytes of the
+// bypass word after it as `wordBytes` keeps.
 class Vst3Target : public StateTarget
 {
 public:
-  Vst3Target() { plugin.Start(2, V3_SAMPLE_32); }
+  explicit Vst3Target(size_t wordBytes)
+    : mWordBytes(wordBytes)
+  {
+    plugin.Start(2, V3_SAMPLE_32);
+  }
 
   void SetFromHost(int paramIdx, double normalized) override { changes.AddPoint(v3_param_id(paramIdx), 0, normalized); }
 
@@ -131,23 +138,34 @@ public:
     return EachParameter([this](int i) { return plugin.Normalized(v3_param_id(i)); });
   }
 
-  // The component state is the block and the bypass word, saved with the
-  // host's bypass on; a stream cut short has lost the word. A restore puts
-  // the word into the host's bypass parameter, which is off before.
+  std::vector<uint8_t> Saved() override { return plugin.GetState(); }
+
+  // The word was saved with the host's bypass on, which is off before; a
+  // stream cut short inside the block keeps nothing after it. The host's
+  // bypass is told where the load changed it.
   Told Load(const StateRow& row) override
   {
+    const std::vector<uint8_t> word = {1, 0, 0, 0};
     std::vector<uint8_t> stream = row.bytes;
     if (!row.cutShort)
-      stream.insert(stream.end(), {1, 0, 0, 0});
+      stream.insert(stream.end(), word.begin(), word.begin() + long(mWordBytes));
+    const double bypassBefore = plugin.Normalized(kHostBypass);
     Told told{plugin.SetState(stream), {}};
-    if (plugin.Normalized(kHostBypass) == 1.0)
-      told.notices.push_back("host bypass on");
+    if (plugin.Normalized(kHostBypass) != bypassBefore)
+      told.notices.push_back("host bypass " + ValueText(plugin.Normalized(kHostBypass)));
     return told;
   }
-  Told ToldOnRestore() override { return {V3_OK, {"host bypass on"}}; }
+
+  // Only a whole word completes the state.
+  std::optional<std::array<double, kStateParams>> Expected(const StateRow& row) override
+  {
+    return mWordBytes == 4 ? row.restored : std::nullopt;
+  }
+  Told ToldOnRestore() override { return {V3_OK, {"host bypass 1"}}; }
   Told ToldOnRefusal() override { return {V3_FALSE, {}}; }
 
 private:
+  size_t mWordBytes;
   PluginInstance plugin;
   render::ParameterChanges changes;
   int frames = 0;
@@ -155,7 +173,18 @@ private:
 
 TEST(Vst3State, DamagedStatesAreRefusedWholeAndTheOthersRestored)
 {
-  CheckStateRows([] { return std::make_unique<Vst3Target>(); }, 0.0);
+  CheckStateRows([] { return std::make_unique<Vst3Target>(4); }, 0.0);
+}
+
+// A stream that ends inside the bypass word, or right after the block,
+// restores nothing, however whole the block before it is.
+TEST(Vst3State, StreamsEndingBeforeTheBypassWordIsWholeRestoreNothing)
+{
+  for (const size_t wordBytes : {3, 2, 1, 0})
+  {
+    SCOPED_TRACE(std::to_string(wordBytes) + " bytes of the bypass word");
+    CheckStateRows([wordBytes] { return std::make_unique<Vst3Target>(wordBytes); }, 0.0);
+  }
 }
 
 TEST(Vst3ControllerState, ControllerStateCallsSucceedAndTouchNothing)
