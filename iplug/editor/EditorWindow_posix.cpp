@@ -178,7 +178,8 @@ public:
       return;
     mEnded = true;
     mEditor.CloseEditor();
-    ReportNoPage(mModule, mFailure.empty() ? "the web-view helper " + mHelper->Trouble() : mFailure);
+    if (!mWindowGone)
+      ReportNoPage(mModule, mFailure.empty() ? "the web-view helper " + mHelper->Trouble() : mFailure);
   }
 
   void SetSize(int width, int height) override { mEditor.SetWebViewBounds(0, 0, width, height); }
@@ -203,6 +204,8 @@ private:
       const nlohmann::json why = nlohmann::json::parse(argument, nullptr, false);
       mFailure = why.is_string() ? why.get<std::string>() : std::string(argument);
     }
+    else if (word == protocol::kWindowGone)
+      mWindowGone = true;
   }
 
   WebViewEditorDelegate& mEditor;
@@ -210,6 +213,9 @@ private:
   EventSources mEvents;
   std::unique_ptr<HelperProcess> mHelper;
   std::string mFailure;
+  // The host destroyed the window the page lived in: the helper's end that
+  // follows is no failure.
+  bool mWindowGone = false;
   bool mEnded = false;
 };
 

@@ -15,6 +15,9 @@
 //   message <JSON>        one message the page posted, as JSON text
 //   loaded <0 or 1>       a navigation completed, 1 when it succeeded
 //   failed <text>         why the helper cannot show the page; it then ends
+//   window-gone           the window the page lived in went away, and the
+//                         page with it: the helper then ends, which is no
+//                         fault of its own
 namespace iplug::webview_helper {
 
 inline constexpr const char* kScriptAtStart = "script-start";
@@ -27,5 +30,6 @@ inline constexpr const char* kPageReady = "page-ready";
 inline constexpr const char* kMessage = "message";
 inline constexpr const char* kLoaded = "loaded";
 inline constexpr const char* kFailed = "failed";
+inline constexpr const char* kWindowGone = "window-gone";
 
 } // namespace iplug::webview_helper

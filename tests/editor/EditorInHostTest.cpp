@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace tavrel::test {
@@ -213,6 +215,34 @@ TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
   host->window.ClickHost();
   EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.HostHasFocus(); }, kPatience))
     << "the host never got its keyboard back";
+}
+
+// A host that destroys its window before it closes the editor takes the
+// helper's window with it: the helper ends by itself and quietly, with exit
+// status 0, the plug-in says nothing of an error, and nothing is left.
+TEST_P(EditorInHost, HostThatDestroysItsWindowFirstEndsTheHelperQuietly)
+{
+  const std::filesystem::path status =
+    std::filesystem::temp_directory_path() / ("tavrel-helper-status-" + std::to_string(getpid()));
+  std::filesystem::remove(status);
+  const ModuleCopy recording(GetParam(), "#!/bin/sh\n'" + BuiltHelperPath(GetParam()) + "' \"$@\"\necho $? >'" +
+                                           status.string() + "'\n");
+  host = MakeEditorHost(GetParam(), recording.Path());
+  OrphansComeHere orphans;
+  StderrCapture said;
+  OpenAndWaitForThePage();
+
+  host->window.Destroy();
+  EXPECT_TRUE(host->runLoop.RunUntil([] { return ChildProcesses().empty(); }, kPatience))
+    << "the helper did not end when its window went: " << Described(ChildProcesses());
+  host->Close();
+  std::string exitStatus;
+  if (std::ifstream file(status); file)
+    std::getline(file, exitStatus);
+  std::filesystem::remove(status);
+  EXPECT_EQ(exitStatus, "0") << "the helper's exit status";
+  EXPECT_EQ(said.Restore(), "");
+  EXPECT_TRUE(ChildProcesses().empty()) << Described(ChildProcesses());
 }
 
 // Also says how long opening holds the host's UI thread (HeldTime.h).

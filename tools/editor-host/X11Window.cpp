@@ -57,8 +57,16 @@ bool X11Window::HasQueuedEvents() const { return XQLength(mDisplay) > 0; }
 
 X11Window::~X11Window()
 {
-  XDestroyWindow(mDisplay, mHost);
+  if (mHost)
+    XDestroyWindow(mDisplay, mHost);
   XCloseDisplay(mDisplay);
+}
+
+void X11Window::Destroy()
+{
+  XDestroyWindow(mDisplay, mHost);
+  XSync(mDisplay, False);
+  mHost = mWindow = mHostFocus = 0;
 }
 
 void X11Window::HandleEvents()

@@ -73,6 +73,10 @@ public:
   // an editor's window rather than closing it; returns once the server has
   // done it.
   void SetTopLevelShown(bool shown);
+  // Destroys the host's windows, the editor's parent among them, as a host
+  // does that goes before it closes the editor; returns once the server has
+  // done it. Nothing else is asked of the windows after that.
+  void Destroy();
   // The size the server holds for the window.
   void Size(int& width, int& height) const;
   // What the window shows now, its embedded children included.

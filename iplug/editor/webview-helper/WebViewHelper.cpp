@@ -288,26 +288,31 @@ gboolean OnPressInPage(GtkWidget*, GdkEventButton* event, gpointer)
   return FALSE;
 }
 
-// The window the page lives in went away, and the page with it.
-void OnPlugDestroyed(GtkWidget*, gpointer)
+// The host destroyed the window the page lives in, and the plug's windows
+// with it: the page ends as at the end of input, and the plug-in hears that
+// this is no fault. Left to itself the toolkit would destroy the plug at
+// once; that waits for ClosePage.
+gboolean OnPlugWindowGone(GtkWidget*, GdkEvent*, gpointer)
 {
-  gHelper.plug = nullptr;
-  gHelper.view = nullptr;
+  Report(protocol::kWindowGone, "");
   Quit(nullptr);
+  return TRUE;
 }
 
 // Without a view and with its context gone, the web engine ends its web and
-// network processes.
+// network processes. The host may have destroyed the plug's windows by now,
+// and the toolkit asks the server about some of them on the way (the plug
+// tells its embedder through a property of its window that it is no longer
+// mapped), so errors about windows that went away are no failure here.
 void ClosePage()
 {
   gHelper.viewability.reset();
   gHelper.focus.reset();
-  if (gHelper.plug)
-  {
-    g_signal_handlers_disconnect_by_func(gHelper.plug, reinterpret_cast<gpointer>(OnPlugDestroyed), nullptr);
-    gtk_widget_destroy(gHelper.plug);
-    gHelper.plug = nullptr;
-  }
+  GdkDisplay* display = gtk_widget_get_display(gHelper.plug);
+  gdk_x11_display_error_trap_push(display);
+  gtk_widget_destroy(gHelper.plug);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  gHelper.plug = nullptr;
   gHelper.view = nullptr;
   g_object_unref(gHelper.scripts);
   g_object_unref(gHelper.context);
@@ -361,7 +366,7 @@ int main(int argc, char** argv)
   g_signal_connect(gHelper.view, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
 
   gHelper.plug = gtk_plug_new(Window(parent));
-  g_signal_connect(gHelper.plug, "destroy", G_CALLBACK(OnPlugDestroyed), nullptr);
+  g_signal_connect(gHelper.plug, "destroy-event", G_CALLBACK(OnPlugWindowGone), nullptr);
   gtk_container_add(GTK_CONTAINER(gHelper.plug), GTK_WIDGET(gHelper.view));
   gtk_widget_show_all(gHelper.plug);
   PlacePlug(0, 0);
