@@ -46,6 +46,7 @@ constexpr int kBypassX = 522, kBypassY = 517;              // the Bypass switch
 constexpr int kLoadX = 245, kLoadY = 565;                  // the LOAD button
 constexpr int kSaveX = 317, kSaveY = 565;                  // the SAVE button
 constexpr int kHandleX = 785, kHandleY = 585;              // the resize handle
+constexpr int kThresholdX = 108, kThresholdY = 141;        // the threshold knob's centre
 
 constexpr Box kCompressionKnob{216, 95, 104, 100};
 
@@ -215,6 +216,53 @@ TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
   host->window.ClickHost();
   EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.HostHasFocus(); }, kPatience))
     << "the host never got its keyboard back";
+}
+
+// The page takes the keyboard before anything typed after the click that
+// gave it the keyboard is delivered, so keys typed at once after it reach
+// the page however soon they follow: after a drag of a knob, and after a
+// click into Save Preset's name field, where the name then arrives whole
+// and saves the preset. The name's letters and its spaces are what a
+// host's dialog takes for its buttons and shortcuts; none reaches the host.
+// Each round opens a fresh editor, so the name field starts empty, and
+// starts with the keyboard at the host.
+TEST_P(EditorInHost, KeysTypedAtOnceAfterAClickReachThePage)
+{
+  const auto presets = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "TavrelT510";
+  for (int round = 0; round < 5; ++round)
+  {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string name = "a l " + std::to_string(round);
+    std::filesystem::remove(presets / (name + ".fxp"));
+    host->window.TakeFocus();
+    OpenAndWaitForThePage();
+
+    const double threshold = host->Value(kParamThreshold);
+    host->window.Drag(kThresholdX, kThresholdY, kThresholdX, kThresholdY + (round % 2 ? -30 : 30), 3);
+    host->window.Type("a l ");
+    ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->Value(kParamThreshold) != threshold; }, kPatience))
+      << "the drag did not move the knob";
+
+    ASSERT_NO_FATAL_FAILURE(OpenDialogTakingKeys(kSaveX, kSaveY, kSaveDialogBottom));
+    host->window.ClickHost();
+    ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.HostHasFocus(); }, kPatience))
+      << "the host never got its keyboard back";
+    host->window.Click(kNameFieldX, kNameFieldY);
+    host->window.Type((name + "\t\n").c_str());
+    // Saved once the page has had every key typed before the last.
+    if (!host->runLoop.RunUntil([&] { return std::filesystem::exists(presets / (name + ".fxp")); }, kPatience))
+    {
+      std::string saved;
+      for (const auto& entry : std::filesystem::directory_iterator(presets))
+        saved += " \"" + entry.path().filename().string() + "\"";
+      Shot().Save((std::string(TAVREL_SCREENSHOT_DIR) + "/typed-name-" + GetParam() + ".ppm").c_str());
+      FAIL() << "no preset \"" << name << "\" was saved; the presets are" << saved << "; the host received \""
+             << host->window.TypedIntoHost() << "\"";
+    }
+    host->window.HandleEventsAfterSync();
+    EXPECT_EQ(host->window.TypedIntoHost(), "");
+    host->Close();
+  }
 }
 
 // A host that destroys its window before it closes the editor takes the

@@ -45,10 +45,7 @@ X11Window::X11Window(int width, int height, int x, int y)
     if (event.type == MapNotify && event.xmap.window == mHost)
       break;
   }
-  // What a window manager and the host do when the host's window becomes
-  // the active one.
-  XSetInputFocus(mDisplay, mHostFocus, RevertToParent, CurrentTime);
-  XSync(mDisplay, False);
+  TakeFocus();
 }
 
 int X11Window::ConnectionDescriptor() const { return ConnectionNumber(mDisplay); }
@@ -211,6 +208,12 @@ std::string X11Window::TypedIntoHost()
 {
   HandleEvents();
   return mTypedIntoHost;
+}
+
+void X11Window::TakeFocus()
+{
+  XSetInputFocus(mDisplay, mHostFocus, RevertToParent, CurrentTime);
+  XSync(mDisplay, False);
 }
 
 unsigned long X11Window::FocusWindow() const

@@ -93,6 +93,9 @@ public:
   // Shift+Tab, which takes the focus back to the control before.
   void TypeShiftTab();
 
+  // Gives the host's hidden window the keyboard focus, as a window manager
+  // and the host do when the host's window becomes the active one.
+  void TakeFocus();
   // Whether the keyboard focus is in the editor, or still with the host.
   bool EditorHasFocus() const;
   bool HostHasFocus() const;

@@ -30,12 +30,18 @@ private:
 ClickToFocus::ClickToFocus(GtkPlug* plug)
   : mDisplay(gtk_widget_get_display(GTK_WIDGET(plug)))
   , mPlugWindow(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(plug))))
-{}
+{
+  Watch();
+  mPressInPage = std::make_unique<FocusOnPress>(DisplayString(GDK_DISPLAY_XDISPLAY(mDisplay)), mPlugWindow);
+}
 
 ClickToFocus::~ClickToFocus()
 {
-  if (mTaken && HoldsFocus())
-    GiveBack(CurrentTime);
+  // No press moves the focus from here on.
+  const std::optional<FocusOnPress::Holder> taken = mPressInPage->TakenFrom();
+  mPressInPage.reset();
+  if (taken && HoldsFocus())
+    GiveBack(*taken, CurrentTime);
   gdk_display_flush(mDisplay);
   if (mWatchSource)
     g_source_remove(mWatchSource);
@@ -43,30 +49,10 @@ ClickToFocus::~ClickToFocus()
     XCloseDisplay(mWatch);
 }
 
-// Also inside an XEmbed embedder: a GTK host's socket hands on only the keys
-// its own shortcuts leave over (Ardour keeps space, "a", "l" and the like).
-void ClickToFocus::PressInPage(guint32 time)
-{
-  Watch();
-  Display* display = GDK_DISPLAY_XDISPLAY(mDisplay);
-  IgnoredErrors ignored(mDisplay);
-  Window focus = None;
-  int revert = RevertToParent;
-  XGetInputFocus(display, &focus, &revert);
-  if (focus == mPlugWindow)
-    return;
-  mPrevious = focus;
-  mPreviousRevert = revert;
-  mTaken = true;
-  XSetInputFocus(display, mPlugWindow, RevertToParent, time);
-}
-
 // Raw button presses come from every window, whoever has grabbed the
 // pointer; focus changes of the plug come whoever caused them.
 void ClickToFocus::Watch()
 {
-  if (mWatch)
-    return;
   mWatch = XOpenDisplay(DisplayString(GDK_DISPLAY_XDISPLAY(mDisplay)));
   int event = 0, error = 0, major = 2, minor = 2;
   if (!mWatch || !XQueryExtension(mWatch, "XInputExtension", &mInputOpcode, &event, &error) ||
@@ -108,11 +94,12 @@ gboolean ClickToFocus::OnWatchReadable(gint, GIOCondition, gpointer self)
 
 void ClickToFocus::PressAnywhere(unsigned long time)
 {
-  if (!mTaken || PointerIsOverOurs())
+  const std::optional<FocusOnPress::Holder> taken = mPressInPage->TakenFrom();
+  if (!taken || PointerIsOverOurs())
     return;
-  mTaken = false;
+  mPressInPage->Forget();
   if (HoldsFocus())
-    GiveBack(time);
+    GiveBack(*taken, time);
 }
 
 bool ClickToFocus::HoldsFocus()
@@ -146,10 +133,10 @@ bool ClickToFocus::PointerIsOverOurs()
   }
 }
 
-void ClickToFocus::GiveBack(unsigned long time)
+void ClickToFocus::GiveBack(const FocusOnPress::Holder& holder, unsigned long time)
 {
   IgnoredErrors ignored(mDisplay);
-  XSetInputFocus(GDK_DISPLAY_XDISPLAY(mDisplay), mPrevious, mPreviousRevert, time);
+  XSetInputFocus(GDK_DISPLAY_XDISPLAY(mDisplay), holder.window, holder.revertTo, time);
 }
 
 void ClickToFocus::TellPlug(bool focused)

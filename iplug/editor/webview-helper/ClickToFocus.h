@@ -1,6 +1,10 @@
 #pragma once
+#include "FocusOnPress.h"
+
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
+
+#include <memory>
 
 // Xlib stays out of this header.
 struct _XDisplay;
@@ -10,10 +14,11 @@ struct _XDisplay;
 // so keys never reach the page unless it takes the focus itself: a plain
 // window, which most hosts hand over, passes on nothing, and an XEmbed
 // embedder passes on only what the host does not take first for its own
-// shortcuts. Here a click in the page takes it, and a click anywhere else
-// that is not ours gives it back to the window that held it, so the host
-// gets its keyboard back the moment the user turns to it. Opening the page
-// takes nothing. While the page holds the focus the plug is told so in the
+// shortcuts. Here a click in the page takes it before anything typed after
+// the click is delivered (FocusOnPress.h), and a click anywhere else that is
+// not ours gives it back to the window that held it, so the host gets its
+// keyboard back the moment the user turns to it. Opening the page takes
+// nothing. While the page holds the focus the plug is told so in the
 // XEmbed messages an embedder would send, since a GtkPlug in a plain window
 // learns it from nothing else.
 class ClickToFocus
@@ -25,16 +30,13 @@ public:
   ClickToFocus(const ClickToFocus&) = delete;
   ClickToFocus& operator=(const ClickToFocus&) = delete;
 
-  // A mouse button went down in the page at this X server time.
-  void PressInPage(guint32 time);
-
 private:
   static gboolean OnWatchReadable(gint fd, GIOCondition condition, gpointer self);
   void Watch();
   void PressAnywhere(unsigned long time);
   bool HoldsFocus();
   bool PointerIsOverOurs();
-  void GiveBack(unsigned long time);
+  void GiveBack(const FocusOnPress::Holder& holder, unsigned long time);
   void TellPlug(bool focused);
 
   GdkDisplay* mDisplay;
@@ -45,8 +47,5 @@ private:
   _XDisplay* mWatch = nullptr;
   guint mWatchSource = 0;
   int mInputOpcode = 0;
-  // Whether the page took the focus, and from which window.
-  bool mTaken = false;
-  unsigned long mPrevious = 0;
-  int mPreviousRevert = 0;
+  std::unique_ptr<FocusOnPress> mPressInPage;
 };

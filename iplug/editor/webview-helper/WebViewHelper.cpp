@@ -13,6 +13,7 @@
 #include "Descendants.h"
 #include "GuardedCalls.h"
 #include "IncomingLines.h"
+#include "KeysAfterPress.h"
 #include "Viewability.h"
 #include "iplug/editor/WebViewHelperProtocol.h"
 
@@ -83,6 +84,7 @@ struct Helper
   bool loading = false;
   bool navigationFailed = false;
   std::unique_ptr<ClickToFocus> focus;
+  std::unique_ptr<KeysAfterPress> keys;
   // The page shows in the host's window only once it holds the plug-in's
   // values. Until then the plug is mapped, so that the engine lays the page
   // out and paints it, but lies outside the host's window.
@@ -282,12 +284,6 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer)
   }
 }
 
-gboolean OnPressInPage(GtkWidget*, GdkEventButton* event, gpointer)
-{
-  gHelper.focus->PressInPage(event->time);
-  return FALSE;
-}
-
 // The host destroyed the window the page lives in, and the plug's windows
 // with it: the page ends as at the end of input, and the plug-in hears that
 // this is no fault. Left to itself the toolkit would destroy the plug at
@@ -307,6 +303,7 @@ gboolean OnPlugWindowGone(GtkWidget*, GdkEvent*, gpointer)
 void ClosePage()
 {
   gHelper.viewability.reset();
+  gHelper.keys.reset();
   gHelper.focus.reset();
   GdkDisplay* display = gtk_widget_get_display(gHelper.plug);
   gdk_x11_display_error_trap_push(display);
@@ -375,7 +372,7 @@ int main(int argc, char** argv)
   GdkWindow* plugWindow = gtk_widget_get_window(gHelper.plug);
   XMapWindow(GDK_WINDOW_XDISPLAY(plugWindow), GDK_WINDOW_XID(plugWindow));
   gHelper.focus = std::make_unique<ClickToFocus>(GTK_PLUG(gHelper.plug));
-  g_signal_connect(gHelper.view, "button-press-event", G_CALLBACK(OnPressInPage), nullptr);
+  gHelper.keys = std::make_unique<KeysAfterPress>(gHelper.plug, gHelper.view, gHelper.scripts);
   gHelper.viewability =
     std::make_unique<Viewability>(gdk_window_get_display(plugWindow), parent, ShowViewWhileViewable);
 
