@@ -266,8 +266,9 @@ TEST_P(EditorInHost, KeysTypedAtOnceAfterAClickReachThePage)
 }
 
 // A host that destroys its window before it closes the editor takes the
-// helper's window with it: the helper ends by itself and quietly, with exit
-// status 0, the plug-in says nothing of an error, and nothing is left.
+// helper's window with it, here while the page holds the keyboard and the
+// pointer: the helper ends by itself and quietly, with exit status 0, the
+// plug-in says nothing of an error, and nothing is left.
 TEST_P(EditorInHost, HostThatDestroysItsWindowFirstEndsTheHelperQuietly)
 {
   const std::filesystem::path status =
@@ -279,6 +280,9 @@ TEST_P(EditorInHost, HostThatDestroysItsWindowFirstEndsTheHelperQuietly)
   OrphansComeHere orphans;
   StderrCapture said;
   OpenAndWaitForThePage();
+  // The page holds the keyboard, and the pointer is over it.
+  host->window.Click(kPanelX, kPanelY);
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.EditorHasFocus(); }, kPatience));
 
   host->window.Destroy();
   EXPECT_TRUE(host->runLoop.RunUntil([] { return ChildProcesses().empty(); }, kPatience))

@@ -296,19 +296,13 @@ gboolean OnPlugWindowGone(GtkWidget*, GdkEvent*, gpointer)
 }
 
 // Without a view and with its context gone, the web engine ends its web and
-// network processes. The host may have destroyed the plug's windows by now,
-// and the toolkit asks the server about some of them on the way (the plug
-// tells its embedder through a property of its window that it is no longer
-// mapped), so errors about windows that went away are no failure here.
+// network processes.
 void ClosePage()
 {
   gHelper.viewability.reset();
   gHelper.keys.reset();
   gHelper.focus.reset();
-  GdkDisplay* display = gtk_widget_get_display(gHelper.plug);
-  gdk_x11_display_error_trap_push(display);
   gtk_widget_destroy(gHelper.plug);
-  gdk_x11_display_error_trap_pop_ignored(display);
   gHelper.plug = nullptr;
   gHelper.view = nullptr;
   g_object_unref(gHelper.scripts);
@@ -344,6 +338,15 @@ int main(int argc, char** argv)
   }
   // Ends like the end of input, closing the page and reaping what it started.
   g_unix_signal_add(SIGTERM, Quit, nullptr);
+  // The host may destroy the window the page lives in at any moment, and the
+  // toolkit may ask something of the plug's windows (a cursor, a property)
+  // after they went with it and before it hears of it. The toolkit ends the
+  // program on any X error it was not told to expect, and those errors come
+  // whenever they like, so none is unexpected here: the page ends quietly
+  // once the toolkit hears its window went. The trap stays for the program's
+  // life; the traps of the toolkit's own, pushed over it, still take their
+  // errors.
+  gdk_x11_display_error_trap_push(gdk_display_get_default());
 
   gHelper.scripts = webkit_user_content_manager_new();
   g_signal_connect(gHelper.scripts, "script-message-received::callback", G_CALLBACK(OnScriptMessage), nullptr);
