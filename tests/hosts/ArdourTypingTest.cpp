@@ -13,9 +13,9 @@
 #include "Eventually.h"
 #include "PageDialogs.h"
 #include "PageLandmarks.h"
-#include "Subprocess.h"
 #include "TextFile.h"
 #include "X11Desktop.h"
+#include "Xdotool.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,6 @@ using hosttest::ReadText;
 namespace {
 
 const fs::path kWork = TAVREL_ARDOUR_WORK_DIR;
-const fs::path kXdotool = "/usr/bin/xdotool";
 
 // Long enough for Ardour's start on a loaded machine, where a core may
 // stall for over a minute; nothing here measures speed.
@@ -117,7 +116,7 @@ protected:
   void SetUp() override
   {
     format = FormatNamed(GetParam());
-    if (!ArdourGuiSession::Installed(format.scanner) || !fs::exists(kXdotool))
+    if (!ArdourGuiSession::Installed(format.scanner) || !fs::exists(hosttest::kXdotool))
       GTEST_SKIP() << "Ardour 7's GUI, ardour7-lua, " << format.scanner << " or xdotool is not installed";
     const fs::path plugins = kWork / GetParam() / "plugins";
     ardour = std::make_unique<ArdourGuiSession>(kWork / GetParam(),
@@ -130,9 +129,7 @@ protected:
   // Runs xdotool with these arguments; what it prints goes to Ardour's log.
   void Xdotool(const std::vector<std::string>& arguments)
   {
-    std::vector<std::string> argv{kXdotool.string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(hosttest::RunProgram(argv, {}, ardour->Log().string()), 0) << "xdotool failed; see " << ardour->Log();
+    ASSERT_TRUE(hosttest::RunXdotool(arguments, ardour->Log())) << "xdotool failed; see " << ardour->Log();
   }
 
   void ClickIn(unsigned long window, int x, int y)

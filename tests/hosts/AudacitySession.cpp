@@ -148,7 +148,7 @@ void AudacitySession::Start(bool scripting)
   environment.insert({
     {"HOME", Home().string()},
     {"XDG_CONFIG_HOME", (mWork / "config").string()},
-    {"XDG_DATA_HOME", (mWork / "data").string()},
+    {"XDG_DATA_HOME", DataHome().string()},
     {"XDG_CACHE_HOME", (mWork / "cache").string()},
     {"TZ", "UTC"},
     {"TMPDIR", (mWork / "tmp").string()},

@@ -73,6 +73,8 @@ public:
   const std::filesystem::path& Work() const { return mWork; }
   // The HOME Audacity runs with.
   std::filesystem::path Home() const { return mWork / "home"; }
+  // The XDG_DATA_HOME it runs with, where plug-ins keep their files.
+  std::filesystem::path DataHome() const { return mWork / "data"; }
   const std::filesystem::path& Log() const { return mLog; }
 
 private:

@@ -9,8 +9,11 @@
 #include "DialogButtons.h"
 #include "Eventually.h"
 #include "Installation.h"
+#include "PageDialogs.h"
 #include "PageLandmarks.h"
+#include "TextFile.h"
 #include "X11Desktop.h"
+#include "Xdotool.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,13 @@ struct Audacity
       return "Audacity crashed and shows its debug report";
     return Describe(session.Running() ? std::nullopt : session.WaitForExit());
   }
+  // For a failure message: a picture of the whole screen as it is now.
+  std::string Screen(const std::string& name)
+  {
+    const fs::path picture = session.Work() / (name + ".ppm");
+    desktop.Capture(desktop.Root()).Save(picture.c_str());
+    return "the screen is in " + picture.string();
+  }
   // Waits until `state` holds; when Audacity ends, crashes or takes longer
   // than its patience, records the state it did not reach.
   bool Reach(const std::string& state, const std::function<bool()>& holds)
@@ -132,6 +142,29 @@ struct Audacity
     return Reach("its dialog of incompatible plug-ins closed on Continue",
                  [&] { return desktop.TopLevel(kIncompatiblePlugins) == 0; });
   }
+  // Picks our effect through its command from the Effect menu and waits
+  // until its dialog shows the page; the dialog, or 0. `shot` is what the
+  // dialog showed last.
+  unsigned long OpenEffect(const std::string& command, Screenshot& shot)
+  {
+    session.Send(command + ":");
+    unsigned long dialog = 0;
+    if (!Reach("its effect dialog opens", [&] { return (dialog = desktop.TopLevel("TavrelT510")) != 0; }))
+      return 0;
+    // The dialog lays itself out while it opens, so the editor's place is
+    // read again with every look.
+    const bool shown = Reach("its effect dialog shows the page", [&] {
+      const unsigned long editor = Page(dialog);
+      if (!editor)
+        return false;
+      const auto [x, y] = desktop.Offset(editor, dialog);
+      shot = desktop.Capture(dialog);
+      return tavrel::test::ShowsPageAt(shot, x, y);
+    });
+    return shown ? dialog : 0;
+  }
+  // The window in the effect dialog that the page shows in.
+  unsigned long Page(unsigned long dialog) { return desktop.InnerWindowOfSize(dialog, kEditorWidth, kEditorHeight); }
   // Closes the project window as a user would; Audacity's wait status once
   // it has ended, or nothing.
   std::optional<int> Close()
@@ -251,25 +284,10 @@ TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
   const std::string effect = EffectMenuCommand(session->Command("GetInfo: Type=Menus Format=Brief"));
   ASSERT_FALSE(effect.empty()) << "no TavrelT510 item in Audacity's menus";
 
-  session->Send(effect + ":");
-  unsigned long dialog = 0;
-  Eventually([&] { return audacity.Gone() || (dialog = audacity.desktop.TopLevel("TavrelT510")) != 0; });
-  ASSERT_NE(dialog, 0u) << "no effect dialog: " << audacity.Condition();
-  // The dialog lays itself out while it opens, so the editor's place is
-  // read again with every look.
   Screenshot shot;
-  const auto pageShown = [&] {
-    const unsigned long editor = audacity.desktop.InnerWindowOfSize(dialog, kEditorWidth, kEditorHeight);
-    if (!editor)
-      return false;
-    const auto [x, y] = audacity.desktop.Offset(editor, dialog);
-    shot = audacity.desktop.Capture(dialog);
-    return tavrel::test::ShowsPageAt(shot, x, y);
-  };
-  const bool shown = Eventually([&] { return audacity.Gone() || pageShown(); }) && !audacity.Gone();
+  const unsigned long dialog = audacity.OpenEffect(effect, shot);
   EXPECT_TRUE(shot.Save((kWork / "effect-dialog.ppm").c_str()));
-  ASSERT_TRUE(shown) << "the dialog does not show the page (see " << kWork / "effect-dialog.ppm"
-                     << "): " << audacity.Condition();
+  ASSERT_NE(dialog, 0u) << audacity.failure << " (see " << kWork / "effect-dialog.ppm" << ")";
   EXPECT_EQ(session->ProcessesRunning(Helper(*session)).size(), 1u) << "one web-view helper while the dialog is open";
 
   audacity.desktop.AskToClose(dialog);
@@ -284,6 +302,84 @@ TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
   const std::optional<int> status = session->WaitForExit();
   EXPECT_TRUE(ExitedWithZero(status)) << audacity.Condition();
   EXPECT_TRUE(session->Processes().empty());
+}
+
+// Where the user drags a knob in the page and types at once, or clicks into
+// Save Preset's name field and types a name at once, the page has every
+// key: letters and spaces, which Audacity's dialog would take for its own
+// (its space presses the focused Apply, which applies the effect to the
+// track and closes the dialog). The name arrives whole, the dialog stays
+// open and the track stays as it was. Five rounds, each in a dialog of its
+// own that holds the keyboard before the click, as a window manager gives
+// it to the active window.
+TEST_F(AudacityVst2, KeysTypedAtOnceAfterAClickReachThePage)
+{
+  ASSERT_TRUE(registered);
+  if (!fs::exists(hosttest::kXdotool))
+    GTEST_SKIP() << "xdotool is not installed";
+  Audacity audacity(*session);
+  ASSERT_TRUE(audacity.Start(true)) << audacity.failure;
+  for (const char* command : {"NewMonoTrack:", "SelectTime: Start=0 End=1", "Tone: Frequency=440 Amplitude=0.5"})
+    ASSERT_TRUE(Succeeded(session->Command(command))) << command;
+  const std::string effect = EffectMenuCommand(session->Command("GetInfo: Type=Menus Format=Brief"));
+  ASSERT_FALSE(effect.empty()) << "no TavrelT510 item in Audacity's menus";
+  // The track's samples as Audacity writes them to a file.
+  const auto exported = [&](const fs::path& file) {
+    const bool done = Succeeded(session->Command("Export2: Filename=" + file.string() + " NumChannels=1"));
+    return done ? hosttest::ReadText(file) : "";
+  };
+  const std::string before = exported(kWork / "before-typing.wav");
+  ASSERT_FALSE(before.empty()) << "Audacity exported nothing";
+
+  const fs::path presets = session->DataHome() / "TavrelT510";
+  const auto xdotool = [&](const std::vector<std::string>& arguments) {
+    return hosttest::RunXdotool(arguments, session->Log());
+  };
+  for (int round = 0; round < 5; ++round)
+  {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Screenshot shot;
+    const unsigned long dialog = audacity.OpenEffect(effect, shot);
+    ASSERT_NE(dialog, 0u) << audacity.failure << "; " << audacity.Screen("effect-" + std::to_string(round));
+    const unsigned long page = audacity.Page(dialog);
+    const std::string pageId = std::to_string(page);
+    const auto dialogHasKeyboard = [&] {
+      const unsigned long holder = audacity.desktop.FocusHolder();
+      return holder && audacity.desktop.Within(holder, dialog) && !audacity.desktop.Within(holder, page);
+    };
+    audacity.desktop.OfferFocus(dialog);
+    ASSERT_TRUE(audacity.Reach("its effect dialog has the keyboard", dialogHasKeyboard)) << audacity.failure;
+
+    // The threshold knob dragged by 30 pixels, then keys at once.
+    ASSERT_TRUE(xdotool({"mousemove", "--window", pageId, "108", "141", "mousedown", "1", "mousemove", "--window",
+                         pageId, "108", round % 2 ? "171" : "111", "mouseup", "1", "type", "a l "}));
+
+    ASSERT_TRUE(xdotool({"mousemove", "--window", pageId, "317", "565", "click", "1"})); // SAVE
+    const auto capturePage = [&] { return audacity.desktop.Capture(page); };
+    ASSERT_TRUE(audacity.Reach("the page shows Save Preset", [&] {
+      return tavrel::test::ShowsDialog(capturePage(), tavrel::test::kSaveDialogBottom);
+    })) << audacity.failure;
+    ASSERT_TRUE(tavrel::test::WaitUntilDialogTakesKeys(
+      capturePage, [&] { xdotool({"key", "shift+Tab"}); }, hosttest::Eventually, hosttest::kAudacityPatience))
+      << "Save Preset never took the keyboard";
+
+    audacity.desktop.OfferFocus(dialog);
+    ASSERT_TRUE(audacity.Reach("its effect dialog has the keyboard back", dialogHasKeyboard)) << audacity.failure;
+    const std::string name = "a l " + std::to_string(round);
+    ASSERT_TRUE(xdotool({"mousemove", "--window", pageId, std::to_string(tavrel::test::kNameFieldX),
+                         std::to_string(tavrel::test::kNameFieldY), "click", "1", "type", name + "\t\n"}));
+    EXPECT_TRUE(audacity.Reach("the page saved the preset \"" + name + "\"",
+                               [&] { return fs::exists(presets / (name + ".fxp")); }))
+      << audacity.failure << "; " << audacity.Screen("typed-name-" + std::to_string(round));
+    EXPECT_NE(audacity.desktop.TopLevel("TavrelT510"), 0u) << "a key closed the effect dialog";
+
+    audacity.desktop.AskToClose(dialog);
+    ASSERT_TRUE(
+      audacity.Reach("its effect dialog closed", [&] { return audacity.desktop.TopLevel("TavrelT510") == 0; }))
+      << audacity.failure;
+    EXPECT_TRUE(Succeeded(session->Answer())) << effect;
+  }
+  EXPECT_EQ(exported(kWork / "after-typing.wav"), before) << "the effect was applied to the track";
 }
 
 } // namespace
