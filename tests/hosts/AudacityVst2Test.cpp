@@ -367,7 +367,10 @@ TEST_F(AudacityVst2, KeysTypedAtOnceAfterAClickReachThePage)
     ASSERT_TRUE(audacity.Reach("its effect dialog has the keyboard back", dialogHasKeyboard)) << audacity.failure;
     const std::string name = "a l " + std::to_string(round);
     ASSERT_TRUE(xdotool({"mousemove", "--window", pageId, std::to_string(tavrel::test::kNameFieldX),
-                         std::to_string(tavrel::test::kNameFieldY), "click", "1", "type", name + "\t\n"}));
+                         std::to_string(tavrel::test::kNameFieldY), "click", "1", "type", name + "\t"}));
+    // On the Save button; xdotool's type makes a line feed of "\n", which
+    // presses no button.
+    ASSERT_TRUE(xdotool({"key", "Return"}));
     EXPECT_TRUE(audacity.Reach("the page saved the preset \"" + name + "\"",
                                [&] { return fs::exists(presets / (name + ".fxp")); }))
       << audacity.failure << "; " << audacity.Screen("typed-name-" + std::to_string(round));
