@@ -164,7 +164,10 @@ struct Audacity
     return shown ? dialog : 0;
   }
   // The window in the effect dialog that the page shows in.
-  unsigned long Page(unsigned long dialog) { return desktop.InnerWindowOfSize(dialog, kEditorWidth, kEditorHeight); }
+  unsigned long Page(unsigned long dialog)
+  {
+    return desktop.InnerWindowOfSize(dialog, kEditorWidth, kEditorHeight);
+  }
   // Closes the project window as a user would; Audacity's wait status once
   // it has ended, or nothing.
   std::optional<int> Close()
@@ -309,9 +312,9 @@ TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
 // key: letters and spaces, which Audacity's dialog would take for its own
 // (its space presses the focused Apply, which applies the effect to the
 // track and closes the dialog). The name arrives whole, the dialog stays
-// open and the track stays as it was. Five rounds, each in a dialog of its
-// own that holds the keyboard before the click, as a window manager gives
-// it to the active window.
+// open and the track stays as it was. Five rounds in one dialog, which
+// holds the keyboard before each click, as a window manager gives it to the
+// active window.
 TEST_F(AudacityVst2, KeysTypedAtOnceAfterAClickReachThePage)
 {
   ASSERT_TRUE(registered);
@@ -335,27 +338,29 @@ TEST_F(AudacityVst2, KeysTypedAtOnceAfterAClickReachThePage)
   const auto xdotool = [&](const std::vector<std::string>& arguments) {
     return hosttest::RunXdotool(arguments, session->Log());
   };
+  Screenshot shot;
+  const unsigned long dialog = audacity.OpenEffect(effect, shot);
+  ASSERT_NE(dialog, 0u) << audacity.failure << "; " << audacity.Screen("effect-dialog");
+  const unsigned long page = audacity.Page(dialog);
+  const std::string pageId = std::to_string(page);
+  const auto capturePage = [&] { return audacity.desktop.Capture(page); };
+  const auto dialogHasKeyboard = [&] {
+    const unsigned long holder = audacity.desktop.FocusHolder();
+    return holder && audacity.desktop.Within(holder, dialog) && !audacity.desktop.Within(holder, page);
+  };
+  // The name field keeps what was typed into it, and each round's click
+  // puts the caret after it.
+  std::string name;
   for (int round = 0; round < 5; ++round)
   {
     SCOPED_TRACE("round " + std::to_string(round));
-    Screenshot shot;
-    const unsigned long dialog = audacity.OpenEffect(effect, shot);
-    ASSERT_NE(dialog, 0u) << audacity.failure << "; " << audacity.Screen("effect-" + std::to_string(round));
-    const unsigned long page = audacity.Page(dialog);
-    const std::string pageId = std::to_string(page);
-    const auto dialogHasKeyboard = [&] {
-      const unsigned long holder = audacity.desktop.FocusHolder();
-      return holder && audacity.desktop.Within(holder, dialog) && !audacity.desktop.Within(holder, page);
-    };
     audacity.desktop.OfferFocus(dialog);
     ASSERT_TRUE(audacity.Reach("its effect dialog has the keyboard", dialogHasKeyboard)) << audacity.failure;
-
     // The threshold knob dragged by 30 pixels, then keys at once.
     ASSERT_TRUE(xdotool({"mousemove", "--window", pageId, "108", "141", "mousedown", "1", "mousemove", "--window",
-                         pageId, "108", round % 2 ? "171" : "111", "mouseup", "1", "type", "a l "}));
+                         pageId, "108", round % 2 ? "111" : "171", "mouseup", "1", "type", "a l "}));
 
     ASSERT_TRUE(xdotool({"mousemove", "--window", pageId, "317", "565", "click", "1"})); // SAVE
-    const auto capturePage = [&] { return audacity.desktop.Capture(page); };
     ASSERT_TRUE(audacity.Reach("the page shows Save Preset", [&] {
       return tavrel::test::ShowsDialog(capturePage(), tavrel::test::kSaveDialogBottom);
     })) << audacity.failure;
@@ -365,23 +370,22 @@ TEST_F(AudacityVst2, KeysTypedAtOnceAfterAClickReachThePage)
 
     audacity.desktop.OfferFocus(dialog);
     ASSERT_TRUE(audacity.Reach("its effect dialog has the keyboard back", dialogHasKeyboard)) << audacity.failure;
-    const std::string name = "a l " + std::to_string(round);
+    const std::string typed = "a l " + std::to_string(round);
+    name += typed;
     ASSERT_TRUE(xdotool({"mousemove", "--window", pageId, std::to_string(tavrel::test::kNameFieldX),
-                         std::to_string(tavrel::test::kNameFieldY), "click", "1", "type", name + "\t"}));
+                         std::to_string(tavrel::test::kNameFieldY), "click", "1", "type", typed + "\t"}));
     // On the Save button; xdotool's type makes a line feed of "\n", which
     // presses no button.
     ASSERT_TRUE(xdotool({"key", "Return"}));
     EXPECT_TRUE(audacity.Reach("the page saved the preset \"" + name + "\"",
                                [&] { return fs::exists(presets / (name + ".fxp")); }))
       << audacity.failure << "; " << audacity.Screen("typed-name-" + std::to_string(round));
-    EXPECT_NE(audacity.desktop.TopLevel("TavrelT510"), 0u) << "a key closed the effect dialog";
-
-    audacity.desktop.AskToClose(dialog);
-    ASSERT_TRUE(
-      audacity.Reach("its effect dialog closed", [&] { return audacity.desktop.TopLevel("TavrelT510") == 0; }))
-      << audacity.failure;
-    EXPECT_TRUE(Succeeded(session->Answer())) << effect;
+    ASSERT_NE(audacity.desktop.TopLevel("TavrelT510"), 0u) << "a key closed the effect dialog";
   }
+  audacity.desktop.AskToClose(dialog);
+  ASSERT_TRUE(audacity.Reach("its effect dialog closed", [&] { return audacity.desktop.TopLevel("TavrelT510") == 0; }))
+    << audacity.failure;
+  EXPECT_TRUE(Succeeded(session->Answer())) << effect;
   EXPECT_EQ(exported(kWork / "after-typing.wav"), before) << "the effect was applied to the track";
 }
 
