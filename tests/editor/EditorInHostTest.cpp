@@ -9,6 +9,7 @@
 #include "ModuleCopy.h"
 #include "PageDialogs.h"
 #include "PageLandmarks.h"
+#include "PageWaits.h"
 #include "ProcessChecks.h"
 #include "StderrCapture.h"
 #include "XEmbedEmbedder.h"
@@ -65,7 +66,7 @@ protected:
   // Runs the host until its window shows what `wanted` looks for.
   bool RunUntilShown(const std::function<bool(const Screenshot&)>& wanted)
   {
-    return host->runLoop.RunUntil([&] { return wanted(Shot()); }, kPatience);
+    return test::RunUntilShown(*host, wanted, kPatience);
   }
 
   void OpenAndWaitForThePage()
