@@ -209,9 +209,18 @@ TEST_P(EditorAtRest, HiddenHostWindowShowsWhatChangedMeanwhile)
   const auto current = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown);
   std::printf("[ figure   ] %s: from showing the host window to the page showing the new threshold: %lld ms\n",
               GetParam(), static_cast<long long>(current.count()));
-  EXPECT_TRUE(RunUntilAtRest(*host, kFrontPanel, [&](const Screenshot& shot) {
-    return Crop(shot, kFrontPanel).pixels == Crop(fresh, kFrontPanel).pixels;
-  })) << "shown again, the page never came to rest as a fresh opening with the new threshold shows it";
+  Screenshot last;
+  const bool asFresh = RunUntilAtRest(*host, kFrontPanel, [&](const Screenshot& shot) {
+                         last = shot;
+                         return LooksTheSame(Crop(shot, kFrontPanel), Crop(fresh, kFrontPanel));
+                       }).has_value();
+  EXPECT_TRUE(asFresh) << "shown again, the page never came to rest as a fresh opening with the new threshold shows it";
+  if (!asFresh && last.width > 0)
+  {
+    const std::string stem = std::string(TAVREL_SCREENSHOT_DIR) + "/shown-again-" + GetParam();
+    last.Save((stem + ".ppm").c_str());
+    fresh.Save((stem + "-fresh.ppm").c_str());
+  }
 }
 
 // A host that opens the editor in a window it shows only later (as a

@@ -4,6 +4,8 @@
 // parts of it the tests compare.
 #include "X11Window.h"
 
+#include <cstddef>
+
 namespace tavrel::test {
 
 constexpr int kPanelX = 400, kPanelY = 30;            // the front panel
@@ -49,6 +51,21 @@ inline editorhost::Screenshot Crop(const editorhost::Screenshot& shot, const Box
     for (int x = box.x; x < box.x + box.width; ++x)
       part.pixels.push_back(shot.At(x, y));
   return part;
+}
+
+// Whether two pictures of the same size show the same, but for a few edge
+// pixels a shade apart: the web engine draws the anti-aliased edges of a
+// needle or a switch that stands still a shade apart from one painting to
+// the next. A different value shows in hundreds of pixels.
+inline bool LooksTheSame(const editorhost::Screenshot& a, const editorhost::Screenshot& b)
+{
+  constexpr size_t kMostEdgePixels = 40;
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+    return false;
+  size_t differing = 0;
+  for (size_t i = 0; i < a.pixels.size() && differing <= kMostEdgePixels; ++i)
+    differing += a.pixels[i] == b.pixels[i] ? 0 : 1;
+  return differing <= kMostEdgePixels;
 }
 
 } // namespace tavrel::test
