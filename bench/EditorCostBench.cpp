@@ -3,7 +3,8 @@
 // no transport), a non-default threshold set before opening. Each run opens
 // the editor and reports
 // - how long the opening call held the host's UI thread, and how much of
-//   that it slept;
+//   that it slept, for the module's first opening (which connects to the X
+//   server) apart from the later ones;
 // - the time from opening to the first frame that shows the page as it
 //   stands at rest with the plug-in's values, and when any of the page
 //   showed before that;
@@ -245,7 +246,11 @@ void RunFormat(const std::string& format, const std::string& module, int runs, s
   std::unique_ptr<EditorHost> host = tavrel::test::MakeEditorHost(format, module);
   host->Automate(tavrel::kParamThreshold, kThresholdBeforeOpening);
 
+  const editorhost::HeldTime firstHeld;
   host->Open();
+  const editorhost::HeldTime::Spent first = firstHeld.Now();
+  std::printf("%s first opening: the opening call held the UI thread %.1f ms, of which it slept %.1f ms\n",
+              format.c_str(), Ms(first.held), Ms(first.waited));
   if (!host->runLoop.RunUntil([&] { return tavrel::test::ShowsPageAt(host->window.Capture(), 0, 0); }, kPatience))
   {
     std::printf("%s: the page never showed\n", format.c_str());
@@ -282,7 +287,7 @@ void RunFormat(const std::string& format, const std::string& module, int runs, s
     visibleWakeups.push_back(shown.TotalWakeups());
     hiddenWakeups.push_back(unmapped.TotalWakeups());
   }
-  std::printf("%s median of %d: opening held %.1f ms; first frame with values %.0f ms; "
+  std::printf("%s median of %d later openings: opening held %.1f ms; first frame with values %.0f ms; "
               "shown %.1f %% (%.0f wake-ups/s); hidden %.1f %% (%.0f wake-ups/s)\n",
               format.c_str(), runs, Median(openingHeld), Median(firstFrame), Median(visible), Median(visibleWakeups),
               Median(hidden), Median(hiddenWakeups));

@@ -6,6 +6,7 @@
 #include "iplug/editor/WebViewEditorDelegate.h"
 #include "iplug/editor/WebViewHelperProtocol.h"
 #include "iplug/editor/XEmbedRelayWindow.h"
+#include "iplug/editor/XServerConnection.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace iplug {
@@ -41,12 +43,14 @@ const HelperProcess::Limits kHelperLimits{
   2000ms,
 };
 
-// How long opening may wait for the X server to make the window the host
-// sees first: far longer than a busy server takes, and short enough that
-// a server that does not answer leaves the host's UI thread well within
-// what a user notices. Without that window the helper embeds straight into
-// the host's window, which hosts that look at it at once do not take.
-constexpr auto kXServerPatience = 20ms;
+// How long opening may wait for the X server, to connect (once for every
+// editor of the module) and to make the window the host sees first: far
+// longer than a server on a loaded machine takes to answer. A server that
+// does not answer holds the host's UI thread this long, once per opening;
+// the host itself waits on that server too. Without that window the helper
+// embeds straight into the host's window, which hosts that look at it at
+// once do not take.
+constexpr auto kXServerPatience = 1s;
 
 // The module holding this code: its folder and its name without the
 // extension. The web-view helper sits in the same folder, named after the
@@ -245,9 +249,21 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(WebViewEditorDelegate& editor, 
   ModuleLocation module = ThisModule();
   const std::string helperPath = module.folder + "/" + module.stem + "-webview";
   const auto parentId = reinterpret_cast<uintptr_t>(parent);
+  const auto deadline = std::chrono::steady_clock::now() + kXServerPatience;
+  bool late = false;
+  std::shared_ptr<XServerConnection> server = XServerConnection::Shared(deadline, late);
   std::unique_ptr<XEmbedRelayWindow> relay =
-    XEmbedRelayWindow::Open(parentId, editor.GetEditorWidth(), editor.GetEditorHeight(),
-                            std::chrono::steady_clock::now() + kXServerPatience);
+    server ? XEmbedRelayWindow::Open(server, parentId, editor.GetEditorWidth(), editor.GetEditorHeight(), deadline,
+                                     late)
+           : nullptr;
+  // Where the server cannot be reached or refuses, the helper says so
+  // itself; one that does not answer would keep it waiting without a word.
+  if (late)
+  {
+    const char* display = std::getenv("DISPLAY");
+    ReportNoPage(module, "the X server of display \"" + std::string(display ? display : "") +
+                           "\" did not answer within " + std::to_string(kXServerPatience.count()) + " s");
+  }
   const uintptr_t helperParent = relay ? relay->Id() : parentId;
   std::string error;
   std::unique_ptr<HelperProcess> helper =

@@ -8,11 +8,13 @@ struct xcb_connection_t;
 
 namespace iplug {
 
+class XServerConnection;
+
 // The first window a host finds in the window it hands to the editor: made
-// in the host's process during the opening call, on an X connection of its
-// own, so that it already carries _XEMBED_INFO (version 0, not asking to be
-// mapped) when the call returns, as XEmbed embedders that look at the new
-// child at once require. It maps itself, since the hosts that do not embed
+// in the host's process during the opening call, on the editors' X
+// connection, so that it already carries _XEMBED_INFO (version 0, not
+// asking to be mapped) when the call returns, as XEmbed embedders that look
+// at the new child at once require. It maps itself, since the hosts that do not embed
 // by XEmbed never map it. The web-view helper's plug embeds into it.
 //
 // To the host it is an XEmbed client, to the plug an embedder, and it
@@ -25,10 +27,11 @@ namespace iplug {
 class XEmbedRelayWindow
 {
 public:
-  // A child of `parent` of this size on the X server $DISPLAY names; null
-  // when that server has not answered by the deadline or refuses it.
-  static std::unique_ptr<XEmbedRelayWindow> Open(unsigned long parent, int width, int height,
-                                                 std::chrono::steady_clock::time_point deadline);
+  // A child of `parent` of this size on `server`; null when the server has
+  // not made it by the deadline, which `late` tells, or refuses it.
+  static std::unique_ptr<XEmbedRelayWindow> Open(std::shared_ptr<XServerConnection> server, unsigned long parent,
+                                                 int width, int height, std::chrono::steady_clock::time_point deadline,
+                                                 bool& late);
   // Destroys the window, with whatever is still embedded in it.
   ~XEmbedRelayWindow();
   XEmbedRelayWindow(const XEmbedRelayWindow&) = delete;
@@ -38,19 +41,16 @@ public:
   // Readable when the X server has sent something.
   int Descriptor() const;
   void Resize(int width, int height);
-  // Passes on what has arrived, without blocking. False once the X
-  // connection is lost, after which the descriptor is of no more use.
+  // Passes on what has arrived, for this window or another on the same
+  // connection, without blocking. False once the X connection is lost,
+  // after which the descriptor is of no more use.
   bool HandleEvents();
 
 private:
   using Clock = std::chrono::steady_clock;
 
-  explicit XEmbedRelayWindow(xcb_connection_t* connection);
+  explicit XEmbedRelayWindow(std::shared_ptr<XServerConnection> server);
   bool Create(unsigned long parent, int width, int height, Clock::time_point deadline);
-  // Whether the server has answered request `sequence` by the deadline;
-  // `reply` gets the reply, or null for a request without one or that
-  // failed, which `failed` tells.
-  bool Answered(unsigned int sequence, void** reply, bool& failed, Clock::time_point deadline);
   // One event of 32 bytes as it came from the server.
   void Handle(const uint8_t* event);
   void OnXEmbedMessage(const uint8_t* event);
@@ -58,6 +58,7 @@ private:
   void SendDown(uint32_t message, uint32_t detail = 0, uint32_t data1 = 0, uint32_t data2 = 0);
   void Send(uint32_t window, const uint8_t* event);
 
+  std::shared_ptr<XServerConnection> mServer;
   xcb_connection_t* mConnection;
   uint32_t mWindow = 0;
   uint32_t mParent = 0;

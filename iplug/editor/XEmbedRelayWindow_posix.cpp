@@ -1,21 +1,21 @@
 #include "iplug/editor/XEmbedRelayWindow.h"
 
-#include "iplug/editor/ReadyBefore.h"
 #include "iplug/editor/XEmbedMessages.h"
-#include "iplug/editor/XServerProbe.h"
+#include "iplug/editor/XEventBytes.h"
+#include "iplug/editor/XServerConnection.h"
 
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <vector>
 
 namespace iplug {
 
 namespace {
 
 using namespace xembed;
+using xevent::As;
 
 // What a client sends its embedder; everything else goes the other way.
 bool GoesUp(uint32_t message)
@@ -35,60 +35,49 @@ bool GoesUp(uint32_t message)
   }
 }
 
-// The mark an X server sets on events that a client sent.
-constexpr uint8_t kSentEvent = 0x80;
-
-template <class Event>
-const Event& As(const uint8_t* event)
-{
-  return *reinterpret_cast<const Event*>(event);
-}
-
 } // namespace
 
-std::unique_ptr<XEmbedRelayWindow> XEmbedRelayWindow::Open(unsigned long parent, int width, int height,
-                                                           Clock::time_point deadline)
+std::unique_ptr<XEmbedRelayWindow> XEmbedRelayWindow::Open(std::shared_ptr<XServerConnection> server,
+                                                           unsigned long parent, int width, int height,
+                                                           Clock::time_point deadline, bool& late)
 {
-  if (!XServerAnswers(std::getenv("DISPLAY"), deadline))
-    return nullptr;
-  std::unique_ptr<XEmbedRelayWindow> window(new XEmbedRelayWindow(xcb_connect(nullptr, nullptr)));
-  if (xcb_connection_has_error(window->mConnection) || !window->Create(parent, width, height, deadline))
-    return nullptr;
-  return window;
+  std::unique_ptr<XEmbedRelayWindow> window(new XEmbedRelayWindow(std::move(server)));
+  if (window->Create(parent, width, height, deadline))
+    return window;
+  // A refusal comes at once; a lost connection is no server's lateness.
+  late = Clock::now() >= deadline && !xcb_connection_has_error(window->mConnection);
+  return nullptr;
 }
 
-XEmbedRelayWindow::XEmbedRelayWindow(xcb_connection_t* connection) : mConnection(connection) {}
+XEmbedRelayWindow::XEmbedRelayWindow(std::shared_ptr<XServerConnection> server)
+  : mServer(std::move(server))
+  , mConnection(mServer->Get())
+{
+}
 
 XEmbedRelayWindow::~XEmbedRelayWindow()
 {
-  if (mWindow)
-  {
-    xcb_destroy_window(mConnection, mWindow);
-    xcb_flush(mConnection);
-  }
-  xcb_disconnect(mConnection);
+  if (!mWindow)
+    return;
+  mServer->Unroute(mWindow);
+  xcb_destroy_window(mConnection, mWindow);
+  xcb_flush(mConnection);
 }
 
 // Each step is checked, so that its failure (the host's window already gone,
 // say) comes back here rather than among the events.
 bool XEmbedRelayWindow::Create(unsigned long parent, int width, int height, Clock::time_point deadline)
 {
-  const auto intern = [this](std::string_view name) {
-    return xcb_intern_atom(mConnection, 0, uint16_t(name.size()), name.data()).sequence;
-  };
-  const unsigned int atoms[] = {intern("_XEMBED"), intern("_XEMBED_INFO")};
-  uint32_t* found[] = {&mXEmbed, &mXEmbedInfo};
-  for (int i = 0; i < 2; ++i)
-  {
-    void* reply = nullptr;
-    bool failed = false;
-    if (!Answered(atoms[i], &reply, failed, deadline) || failed)
-      return false;
-    *found[i] = static_cast<xcb_intern_atom_reply_t*>(reply)->atom;
-    std::free(reply);
-  }
+  std::vector<uint32_t> atoms;
+  if (!mServer->Atoms({"_XEMBED", "_XEMBED_INFO"}, atoms, deadline))
+    return false;
+  mXEmbed = atoms[0];
+  mXEmbedInfo = atoms[1];
 
   const uint32_t window = xcb_generate_id(mConnection);
+  mWindow = window;
+  mParent = uint32_t(parent);
+  mServer->Route(window, [this](const uint8_t* event) { Handle(event); });
   // The host's own background shows until the page does.
   const uint32_t attributes[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE,
                                  XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
@@ -101,13 +90,18 @@ bool XEmbedRelayWindow::Create(unsigned long parent, int width, int height, Cloc
     xcb_change_property_checked(mConnection, XCB_PROP_MODE_REPLACE, window, mXEmbedInfo, mXEmbedInfo, 32, 2, info),
     xcb_map_window_checked(mConnection, window),
   };
-  mWindow = window;
-  mParent = uint32_t(parent);
-  // Once this is answered, so is every step before it.
+  // Once this is answered, so is every step before it. Where it is not, the
+  // answers still to come go, or the kept connection would keep them.
+  const unsigned int sync = xcb_get_input_focus(mConnection).sequence;
   void* reply = nullptr;
   bool failed = false;
-  if (!Answered(xcb_get_input_focus(mConnection).sequence, &reply, failed, deadline))
+  if (!mServer->Answered(sync, &reply, failed, deadline))
+  {
+    xcb_discard_reply(mConnection, sync);
+    for (const xcb_void_cookie_t step : steps)
+      xcb_discard_reply(mConnection, step.sequence);
     return false;
+  }
   std::free(reply);
   bool done = true;
   for (const xcb_void_cookie_t step : steps)
@@ -119,31 +113,7 @@ bool XEmbedRelayWindow::Create(unsigned long parent, int width, int height, Cloc
   return done;
 }
 
-bool XEmbedRelayWindow::Answered(unsigned int sequence, void** reply, bool& failed, Clock::time_point deadline)
-{
-  xcb_generic_error_t* error = nullptr;
-  const auto arrived = [&] { return xcb_poll_for_reply(mConnection, sequence, reply, &error) != 0; };
-  xcb_flush(mConnection);
-  while (!arrived())
-  {
-    // Reads what has come; events among it are handled as any later ones.
-    if (xcb_generic_event_t* event = xcb_poll_for_event(mConnection))
-    {
-      Handle(reinterpret_cast<const uint8_t*>(event));
-      std::free(event);
-      continue;
-    }
-    if (arrived())
-      break;
-    if (!ReadyBefore(xcb_get_file_descriptor(mConnection), POLLIN, deadline))
-      return false;
-  }
-  failed = error != nullptr;
-  std::free(error);
-  return !xcb_connection_has_error(mConnection);
-}
-
-int XEmbedRelayWindow::Descriptor() const { return xcb_get_file_descriptor(mConnection); }
+int XEmbedRelayWindow::Descriptor() const { return mServer->Descriptor(); }
 
 void XEmbedRelayWindow::Resize(int width, int height)
 {
@@ -152,20 +122,11 @@ void XEmbedRelayWindow::Resize(int width, int height)
   xcb_flush(mConnection);
 }
 
-bool XEmbedRelayWindow::HandleEvents()
-{
-  while (xcb_generic_event_t* event = xcb_poll_for_event(mConnection))
-  {
-    Handle(reinterpret_cast<const uint8_t*>(event));
-    std::free(event);
-  }
-  xcb_flush(mConnection);
-  return !xcb_connection_has_error(mConnection);
-}
+bool XEmbedRelayWindow::HandleEvents() { return mServer->HandleEvents(); }
 
 void XEmbedRelayWindow::Handle(const uint8_t* event)
 {
-  switch (event[0] & ~kSentEvent)
+  switch (xevent::Kind(event))
   {
     case XCB_CLIENT_MESSAGE:
     {
@@ -280,7 +241,7 @@ void XEmbedRelayWindow::Send(uint32_t window, const uint8_t* event)
 {
   char copy[32];
   std::memcpy(copy, event, sizeof copy);
-  copy[0] = char(copy[0] & ~kSentEvent);
+  copy[0] = char(xevent::Kind(event));
   xcb_send_event(mConnection, 0, window, XCB_EVENT_MASK_NO_EVENT, copy);
 }
 

@@ -301,7 +301,9 @@ TEST_P(EditorInHost, HostThatDestroysItsWindowFirstEndsTheHelperQuietly)
 // Also says how long opening holds the host's UI thread (HeldTime.h).
 TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
 {
-  const size_t descriptorsBefore = OpenDescriptors();
+  // The module keeps one X connection from its first opening on, for all
+  // its editors, until it is unloaded.
+  const size_t descriptorsAfterClosing = OpenDescriptors() + 1;
   // Stopped and joined however the test ends, so that a failed assertion
   // fails the test rather than ending the program.
   std::jthread audio([&](std::stop_token stop) {
@@ -328,8 +330,8 @@ TEST_P(EditorInHost, OpensAndClosesTwentyTimesWhileAudioRuns)
     }
     host->Close();
     EXPECT_TRUE(host->runLoop.RunUntil(
-      [&] { return ChildProcesses().empty() && OpenDescriptors() == descriptorsBefore; }, kPatience))
-      << "opening " << i << " left " << OpenDescriptors() << " descriptors of " << descriptorsBefore << " and\n"
+      [&] { return ChildProcesses().empty() && OpenDescriptors() == descriptorsAfterClosing; }, kPatience))
+      << "opening " << i << " left " << OpenDescriptors() << " descriptors of " << descriptorsAfterClosing << " and\n"
       << Described(ChildProcesses());
   }
   audio.request_stop();

@@ -41,6 +41,10 @@ using editorhost::Screenshot;
 // thread long (HeldTime.h).
 constexpr auto kMostUiWait = 50ms;
 constexpr auto kMostUiHold = 50ms;
+// A host whose X server does not answer waits on it itself; the opening
+// waits for it as long as the plug-in's patience with an X server, and
+// little more.
+constexpr auto kMostUiTimeWithoutXServer = 1000ms + 200ms;
 // What the editor may hold for a helper (input it has not read, a line it
 // has not finished), with room for this test's own screenshots.
 constexpr size_t kMostMemoryGrowth = 24u << 20;
@@ -130,16 +134,20 @@ protected:
     mLastThreshold = last;
   }
 
-  // What every fault must leave true once the editor has closed.
-  void CloseAndCheckTheHost()
+  // What every fault must leave true once the editor has closed; where
+  // `mostUiTime` is given, calls on the UI thread may wait and hold it that
+  // long.
+  void CloseAndCheckTheHost(std::optional<std::chrono::milliseconds> mostUiTime = std::nullopt)
   {
     const std::vector<pid_t> helpers = RunningChildProcesses();
     const editorhost::HeldTime::Spent closed = host->Close();
     EXPECT_LT(closed.waited, kMostUiWait) << "closing slept " << Ms(closed.waited) << " ms";
     EXPECT_LT(closed.held, kMostUiHold) << "closing held the UI thread for " << Ms(closed.held) << " ms";
     const editorhost::HeldTime::Spent longest = host->LongestUiCall();
-    EXPECT_LT(longest.waited, kMostUiWait) << longest.waitedIn << " slept " << Ms(longest.waited) << " ms";
-    EXPECT_LT(longest.held, kMostUiHold) << longest.heldIn << " held the UI thread for " << Ms(longest.held) << " ms";
+    const auto mostUiWait = mostUiTime.value_or(kMostUiWait);
+    const auto mostUiHold = mostUiTime.value_or(kMostUiHold);
+    EXPECT_LT(longest.waited, mostUiWait) << longest.waitedIn << " slept " << Ms(longest.waited) << " ms";
+    EXPECT_LT(longest.held, mostUiHold) << longest.heldIn << " held the UI thread for " << Ms(longest.held) << " ms";
     EXPECT_TRUE(NothingLeftOf(helpers, *host));
     EXPECT_LT(mMemory.Growth(), kMostMemoryGrowth);
 
@@ -235,7 +243,8 @@ TEST_P(HelperFault, HelperStoppedForFortySecondsCatchesUp)
 
 // A helper that never takes its input, whether it does not read it or
 // waits for an X server that does not answer, is ended when the editor
-// closes.
+// closes. Such a server holds the opening no longer than the plug-in's
+// patience with it.
 TEST_P(HelperFault, HelperThatNeverReadsIsEndedOnClosing)
 {
   {
@@ -253,7 +262,7 @@ TEST_P(HelperFault, HelperThatNeverReadsIsEndedOnClosing)
     Open("", stopped.Display().c_str());
     TheHelper(*host);
     RunWithAutomation(3s, 0.5);
-    CloseAndCheckTheHost();
+    CloseAndCheckTheHost(kMostUiTimeWithoutXServer);
   }
 }
 

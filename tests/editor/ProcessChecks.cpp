@@ -20,6 +20,14 @@ size_t KilobytesIn(const char* key)
   return text.empty() ? 0 : std::stoul(text);
 }
 
+size_t Entries(const char* folder)
+{
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+    ++count;
+  return count;
+}
+
 } // namespace
 
 std::string ProcField(pid_t pid, const char* file, const char* key)
@@ -70,13 +78,9 @@ std::string Described(const std::vector<pid_t>& processes)
   return text;
 }
 
-size_t OpenDescriptors()
-{
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
-}
+size_t OpenDescriptors() { return Entries("/proc/self/fd"); }
+
+size_t Threads() { return Entries("/proc/self/task"); }
 
 OrphansComeHere::OrphansComeHere() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 

@@ -24,6 +24,7 @@ std::vector<pid_t> RunningChildProcesses();
 std::string Described(const std::vector<pid_t>& processes);
 
 size_t OpenDescriptors();
+size_t Threads();
 
 // While it lives, the descendants of this process whose parents end come to
 // it, rather than to the machine's reaper where they would go unseen. What
