@@ -84,12 +84,18 @@ protected:
       << "the dialog never showed";
     ASSERT_TRUE(host->runLoop.RunUntil([&] { return host->window.EditorHasFocus(); }, kPatience))
       << "a click into the page left the keyboard with the host";
+    ASSERT_TRUE(ShiftTabToTheCloseButton()) << "the dialog never took the keyboard";
+  }
+
+  // Whether Shift+Tab brought the focus to an open dialog's close button,
+  // whose focus ring then shows (PageDialogs.h).
+  bool ShiftTabToTheCloseButton()
+  {
     const auto waitUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
       return host->runLoop.RunUntil(done, limit);
     };
-    ASSERT_TRUE(WaitUntilDialogTakesKeys([&] { return Shot(); }, [&] { host->window.TypeShiftTab(); }, waitUntil,
-                                         kPatience))
-      << "the dialog never took the keyboard";
+    return WaitUntilDialogTakesKeys([&] { return Shot(); }, [&] { host->window.TypeShiftTab(); }, waitUntil,
+                                    kPatience);
   }
 
   std::unique_ptr<EditorHost> host;
@@ -217,6 +223,34 @@ TEST_P(EditorInHost, TypedPresetNameReachesThePageThroughAnXEmbedEmbedder)
   host->window.ClickHost();
   EXPECT_TRUE(host->runLoop.RunUntil([&] { return host->window.HostHasFocus(); }, kPatience))
     << "the host never got its keyboard back";
+}
+
+// A GTK host that presents its window where no window manager runs gives
+// the keyboard focus to its top-level window, which holds the page's. With
+// the pointer resting on the page, what is typed still goes there, so the
+// page goes on showing that it has the keyboard: the focus ring follows the
+// keys, and a name typed then is saved whole, with nothing for the host.
+TEST_P(EditorInHost, PageUnderThePointerKeepsShowingTheKeysWhenTheHostFocusesItsWindow)
+{
+  const auto preset = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "TavrelT510" / "Top Level.fxp";
+  std::filesystem::remove(preset);
+  OpenAndWaitForThePage();
+  // The pointer stays on the SAVE button from here on.
+  ASSERT_NO_FATAL_FAILURE(OpenDialogTakingKeys(kSaveX, kSaveY, kSaveDialogBottom));
+  host->window.FocusTopLevel();
+
+  // On to the name field, which takes the ring off the close button, and back.
+  const Screenshot ringed = Crop(Shot(), kDialogCloseButton);
+  host->window.Type("\t");
+  ASSERT_TRUE(RunUntilShown([&](const Screenshot& shot) { return Crop(shot, kDialogCloseButton).pixels != ringed.pixels; }))
+    << "Tab never took the focus off the close button";
+  ASSERT_TRUE(ShiftTabToTheCloseButton()) << "the page no longer shows where its keys go";
+
+  host->window.Type("\tTop Level\t\n");
+  ASSERT_TRUE(host->runLoop.RunUntil([&] { return std::filesystem::exists(preset); }, kPatience))
+    << "no preset \"Top Level\" was saved";
+  host->window.HandleEventsAfterSync();
+  EXPECT_EQ(host->window.TypedIntoHost(), "");
 }
 
 // The page takes the keyboard before anything typed after the click that

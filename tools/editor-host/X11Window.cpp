@@ -216,6 +216,12 @@ void X11Window::TakeFocus()
   XSync(mDisplay, False);
 }
 
+void X11Window::FocusTopLevel()
+{
+  XSetInputFocus(mDisplay, mHost, RevertToParent, CurrentTime);
+  XSync(mDisplay, False);
+}
+
 unsigned long X11Window::FocusWindow() const
 {
   Window focus = None;

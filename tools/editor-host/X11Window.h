@@ -96,6 +96,9 @@ public:
   // Gives the host's hidden window the keyboard focus, as a window manager
   // and the host do when the host's window becomes the active one.
   void TakeFocus();
+  // Gives the keyboard focus to the host's top-level window itself, as a GTK
+  // host does that presents its window where no window manager runs.
+  void FocusTopLevel();
   // Whether the keyboard focus is in the editor, or still with the host.
   bool EditorHasFocus() const;
   bool HostHasFocus() const;

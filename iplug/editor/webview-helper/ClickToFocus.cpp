@@ -25,6 +25,24 @@ private:
   GdkDisplay* mDisplay;
 };
 
+// Whether `window` is `ancestor` or lies inside it.
+bool IsWithin(Display* display, Window window, Window ancestor)
+{
+  while (window != None)
+  {
+    if (window == ancestor)
+      return true;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+      return false;
+    if (children)
+      XFree(children);
+    window = window == root ? None : parent;
+  }
+  return false;
+}
+
 } // namespace
 
 ClickToFocus::ClickToFocus(GtkPlug* plug)
@@ -74,11 +92,15 @@ gboolean ClickToFocus::OnWatchReadable(gint, GIOCondition, gpointer self)
   {
     XEvent event;
     XNextEvent(focus.mWatch, &event);
-    if ((event.type == FocusIn || event.type == FocusOut) &&
-        (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) &&
-        event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyInferior)
+    // The start and end of a grab move no focus. After any other change,
+    // whatever its kind, the plug is told anew where keys go: a host that
+    // presents its own window moves the focus to an ancestor of the page,
+    // and while the pointer rests on the page what is typed still reaches
+    // it (the pointer's comings and goings then count as focus changes).
+    if (event.type == FocusIn || event.type == FocusOut)
     {
-      focus.TellPlug(event.type == FocusIn);
+      if (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed)
+        focus.TellPlug(focus.KeysReachPlug());
       continue;
     }
     XGenericEventCookie& cookie = event.xcookie;
@@ -111,10 +133,39 @@ bool ClickToFocus::HoldsFocus()
   return focus == mPlugWindow;
 }
 
-// Walks down from the root along the windows under the pointer: the press
-// is ours when one of them is a window of this program (the page, or a
-// menu it popped up), not one of the host's.
+// X hands a key to the focus window, or to the window under the pointer
+// when that lies inside the focus window, or when the focus follows the
+// pointer.
+bool ClickToFocus::KeysReachPlug()
+{
+  Display* display = GDK_DISPLAY_XDISPLAY(mDisplay);
+  IgnoredErrors ignored(mDisplay);
+  Window focus = None;
+  int revert = RevertToParent;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None)
+    return false;
+  if (focus != PointerRoot && IsWithin(display, focus, mPlugWindow))
+    return true;
+  return (focus == PointerRoot || IsWithin(display, mPlugWindow, focus)) && PointerIsOverPlug();
+}
+
+// The press is ours when it is over a window of this program (the page, or
+// a menu it popped up), not one of the host's.
 bool ClickToFocus::PointerIsOverOurs()
+{
+  return PointerIsOver([this](unsigned long window) {
+    GdkWindow* ours = gdk_x11_window_lookup_for_display(mDisplay, window);
+    return ours && gdk_window_get_window_type(ours) != GDK_WINDOW_FOREIGN;
+  });
+}
+
+bool ClickToFocus::PointerIsOverPlug()
+{
+  return PointerIsOver([this](unsigned long window) { return window == mPlugWindow; });
+}
+
+bool ClickToFocus::PointerIsOver(const std::function<bool(unsigned long)>& wanted)
 {
   Display* display = GDK_DISPLAY_XDISPLAY(mDisplay);
   IgnoredErrors ignored(mDisplay);
@@ -126,8 +177,7 @@ bool ClickToFocus::PointerIsOverOurs()
     unsigned int buttons = 0;
     if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons) || child == None)
       return false;
-    GdkWindow* ours = gdk_x11_window_lookup_for_display(mDisplay, child);
-    if (ours && gdk_window_get_window_type(ours) != GDK_WINDOW_FOREIGN)
+    if (wanted(child))
       return true;
     window = child;
   }

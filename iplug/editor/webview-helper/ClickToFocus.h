@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
+#include <functional>
 #include <memory>
 
 // Xlib stays out of this header.
@@ -18,9 +19,9 @@ struct _XDisplay;
 // the click is delivered (FocusOnPress.h), and a click anywhere else that is
 // not ours gives it back to the window that held it, so the host gets its
 // keyboard back the moment the user turns to it. Opening the page takes
-// nothing. While the page holds the focus the plug is told so in the
-// XEmbed messages an embedder would send, since a GtkPlug in a plain window
-// learns it from nothing else.
+// nothing. While keys reach the page the plug is told so in the XEmbed
+// messages an embedder would send, since a GtkPlug in a plain window learns
+// it from nothing else.
 class ClickToFocus
 {
 public:
@@ -35,7 +36,12 @@ private:
   void Watch();
   void PressAnywhere(unsigned long time);
   bool HoldsFocus();
+  bool KeysReachPlug();
   bool PointerIsOverOurs();
+  bool PointerIsOverPlug();
+  // Walks down from the root along the windows under the pointer; whether
+  // `wanted` holds for one of them.
+  bool PointerIsOver(const std::function<bool(unsigned long)>& wanted);
   void GiveBack(const FocusOnPress::Holder& holder, unsigned long time);
   void TellPlug(bool focused);
 
