@@ -246,6 +246,17 @@ protected:
       GTEST_SKIP() << "Audacity with mod-script-pipe, or unshare, is not installed";
   }
 
+  // Starts Audacity with a second of a tone selected in a new track, as the
+  // user does before picking an effect; `effect` is the menu command of ours.
+  static void StartWithASelectedTone(Audacity& audacity, std::string& effect)
+  {
+    ASSERT_TRUE(audacity.Start(true)) << audacity.failure;
+    for (const char* command : {"NewMonoTrack:", "SelectTime: Start=0 End=1", "Tone: Frequency=440 Amplitude=0.5"})
+      ASSERT_TRUE(Succeeded(session->Command(command))) << command;
+    effect = EffectMenuCommand(session->Command("GetInfo: Type=Menus Format=Brief"));
+    ASSERT_FALSE(effect.empty()) << "no TavrelT510 item in Audacity's menus";
+  }
+
   static inline AudacitySession* session = nullptr;
   static inline bool registered = false;
   // Whether the user could go on past the dialog of plug-ins Audacity cannot
@@ -280,11 +291,8 @@ TEST_F(AudacityVst2, EffectMenuOpensTheEditorShowingThePage)
 {
   ASSERT_TRUE(registered && answered) << firstStart;
   Audacity audacity(*session);
-  ASSERT_TRUE(audacity.Start(true)) << audacity.failure;
-  for (const char* command : {"NewMonoTrack:", "SelectTime: Start=0 End=1", "Tone: Frequency=440 Amplitude=0.5"})
-    ASSERT_TRUE(Succeeded(session->Command(command))) << command;
-  const std::string effect = EffectMenuCommand(session->Command("GetInfo: Type=Menus Format=Brief"));
-  ASSERT_FALSE(effect.empty()) << "no TavrelT510 item in Audacity's menus";
+  std::string effect;
+  ASSERT_NO_FATAL_FAILURE(StartWithASelectedTone(audacity, effect));
 
   Screenshot shot;
   const unsigned long dialog = audacity.OpenEffect(effect, shot);
@@ -320,11 +328,8 @@ TEST_F(AudacityVst2, KeysTypedAtOnceAfterAClickReachThePage)
   if (!fs::exists(hosttest::kXdotool))
     GTEST_SKIP() << "xdotool is not installed";
   Audacity audacity(*session);
-  ASSERT_TRUE(audacity.Start(true)) << audacity.failure;
-  for (const char* command : {"NewMonoTrack:", "SelectTime: Start=0 End=1", "Tone: Frequency=440 Amplitude=0.5"})
-    ASSERT_TRUE(Succeeded(session->Command(command))) << command;
-  const std::string effect = EffectMenuCommand(session->Command("GetInfo: Type=Menus Format=Brief"));
-  ASSERT_FALSE(effect.empty()) << "no TavrelT510 item in Audacity's menus";
+  std::string effect;
+  ASSERT_NO_FATAL_FAILURE(StartWithASelectedTone(audacity, effect));
   const fs::path presets = session->DataHome() / "TavrelT510";
   const auto xdotool = [&](const std::vector<std::string>& arguments) {
     return hosttest::RunXdotool(arguments, session->Log());
