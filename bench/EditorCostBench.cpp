@@ -64,7 +64,9 @@ using tavrel::test::EditorHost;
 
 constexpr double kThresholdBeforeOpening = 0.25;
 constexpr auto kSettle = 3s;
-constexpr auto kPatience = 30s;
+// Long enough for a loaded machine, where a page has been seen to take more
+// than half a minute to show.
+constexpr auto kPatience = 120s;
 
 struct ProcessSample
 {
@@ -329,7 +331,7 @@ void RunClosings(const std::string& format, const std::string& module, int cycle
     host->Open();
     if (!RunUntilShown(host->runLoop, host->window))
     {
-      std::printf("%s: the page never showed\n", format.c_str());
+      std::printf("%s: the page never showed (cycle %d)\n", format.c_str(), cycle);
       return;
     }
     closing.push_back(host->Close());
@@ -352,7 +354,7 @@ void RunSecondViews(const std::string& module, int cycles)
   {
     if (!RunUntilShown(runLoop, olderWindow))
     {
-      std::printf("vst3: the page never showed in the older view\n");
+      std::printf("vst3: the page never showed in the older view (cycle %d)\n", cycle);
       return;
     }
     auto newer = std::make_unique<editorhost::Vst3EditorFrame>(instance.Controller(), newerWindow, runLoop);
@@ -360,7 +362,7 @@ void RunSecondViews(const std::string& module, int cycles)
     attaching.push_back(newer->pluginCalls.Longest());
     if (!RunUntilShown(runLoop, newerWindow))
     {
-      std::printf("vst3: the page never showed in the newer view\n");
+      std::printf("vst3: the page never showed in the newer view (cycle %d)\n", cycle);
       return;
     }
     const HeldTime removal;
