@@ -1,5 +1,6 @@
 #include "iplug/editor/XServerConnection.h"
 
+#include "iplug/editor/ReadShutAtDeadline.h"
 #include "iplug/editor/ReadyBefore.h"
 #include "iplug/editor/XEventBytes.h"
 #include "iplug/editor/XServerAuthorization.h"
@@ -9,12 +10,11 @@
 #include <xcb/xcbext.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <future>
+#include <optional>
 #include <system_error>
 
 namespace iplug {
@@ -46,31 +46,27 @@ uint32_t ConcernedWindow(const uint8_t* event)
   }
 }
 
-// xcb's own connection setup waits for the server's answer without end, so
-// it runs on a thread of its own while the opening waits no longer than the
-// deadline. Past it, the socket's reading side is shut: xcb's wait ends,
-// the setup fails, and xcb closes its copy of the socket itself. What the
-// thread made by then is not used, whatever it is.
+// xcb's own connection setup waits for the server's answer without end.
+// Past the deadline, the socket's reading side is shut: xcb's wait ends, the
+// setup fails, and xcb closes its copy of the socket itself.
 xcb_connection_t* SetUp(int fd, xcb_auth_info_t* authorization, Clock::time_point deadline, bool& late)
 {
   late = false;
   const int given = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (given < 0)
     return nullptr;
-  std::future<xcb_connection_t*> setup;
+  std::optional<ReadShutAtDeadline> watch;
   try
   {
-    setup = std::async(std::launch::async, [=] { return xcb_connect_to_fd(given, authorization); });
+    watch.emplace(fd, deadline);
   }
   catch (const std::system_error&)
   {
     close(given);
     return nullptr;
   }
-  late = setup.wait_until(deadline) != std::future_status::ready;
-  if (late)
-    shutdown(fd, SHUT_RD);
-  xcb_connection_t* connection = setup.get();
+  xcb_connection_t* connection = xcb_connect_to_fd(given, authorization);
+  late = watch->CallOff();
   if (!late && !xcb_connection_has_error(connection))
     return connection;
   xcb_disconnect(connection);
